@@ -1,0 +1,92 @@
+#pragma once
+
+/*
+ * Control interface of the emulated radio client library. The emulator exports the
+ * seven RILC_ entry points of a real libzemril-client.so and, beside them, these zemu_
+ * functions, through which a test sets what each entry point answers, reads back every
+ * call it received and raises indications through the registered handler.
+ *
+ * A test reaches them by dlopen of "libzemril-client.so" (the same object the library
+ * under test loads) and dlsym; nothing in libzemril-gps knows they exist.
+ */
+
+#include <stddef.h>
+
+#include "RilClientTypes.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+#define ZEMU_EXPORT __attribute__((visibility("default")))
+
+/* The entry points, in the order the contract lists them. */
+enum ZemuEntry {
+    ZEMU_RILC_OPEN = 0,
+    ZEMU_RILC_OPEN_V2,
+    ZEMU_RILC_CLOSE,
+    ZEMU_RILC_RECONNECT,
+    ZEMU_RILC_REGISTER_UNSOLICITED_HANDLER,
+    ZEMU_RILC_SEND,
+    ZEMU_RILC_SET_INDICATION_FILTER,
+    ZEMU_ENTRY_COUNT
+};
+
+#define ZEMU_MAX_NAME 64
+#define ZEMU_MAX_FILTER 64
+
+/* One call of an entry point, with its arguments as received. The client name and the
+ * filter list are copied during the call, since they are valid only then. */
+typedef struct ZemuCall {
+    enum ZemuEntry entry;
+    void* client;
+    char name[ZEMU_MAX_NAME];
+    int name_is_null;
+    unsigned int msg_id;
+    void* data;
+    unsigned long length;
+    ResponseCallback callback;
+    unsigned int channel;
+    UnsolicitedResponseHandler handler;
+    const int* filter; /* the pointer as passed: only compared, never read later */
+    int filter_copy[ZEMU_MAX_FILTER];
+    unsigned long filter_count;
+    int result; /* what the entry point returned (0 for the opens) */
+} ZemuCall;
+
+/* Forgets every recorded call, every open connection and the handler, and restores the
+ * defaults: every entry point answers 0 and the opens hand out a fresh connection. */
+ZEMU_EXPORT void zemu_reset(void);
+
+/* Sets what `entry` returns from now on (ignored for the two opens). */
+ZEMU_EXPORT void zemu_set_result(enum ZemuEntry entry, int result);
+
+/* Makes both opens return `handle` (null included) from now on, in place of a fresh
+ * connection of their own. */
+ZEMU_EXPORT void zemu_set_open_handle(void* handle);
+
+/* Number of recorded calls, of all entry points or of one. */
+ZEMU_EXPORT unsigned long zemu_call_count(void);
+ZEMU_EXPORT unsigned long zemu_entry_call_count(enum ZemuEntry entry);
+
+/* Copies the index-th recorded call (0 first) into *out. Returns 0, or -1 past the end. */
+ZEMU_EXPORT int zemu_get_call(unsigned long index, ZemuCall* out);
+
+/* The handler last registered, null if none. */
+ZEMU_EXPORT UnsolicitedResponseHandler zemu_handler(void);
+
+/* Calls the registered handler on the calling thread with these arguments. Returns 0,
+ * or -1 when no handler is registered. */
+ZEMU_EXPORT int zemu_raise_indication(unsigned int msg_id, void* data, unsigned long length,
+                                      unsigned int channel);
+
+/* Connections the emulator handed out and that are not closed yet. */
+ZEMU_EXPORT int zemu_open_connections(void);
+
+/* The entry points this build of the emulator lacks, as a mask with bit n for entry n
+ * of enum ZemuEntry; 0 for the complete one. */
+ZEMU_EXPORT int zemu_missing_entries(void);
+
+#ifdef __cplusplus
+}
+#endif

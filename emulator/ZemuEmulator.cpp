@@ -1,0 +1,255 @@
+// The emulated radio client library: a libzemril-client.so for hosts without a modem.
+//
+// Built complete and in variants that lack some entry points: ZEMU_OMIT is a bit mask of
+// the entry points (bit n for the n-th of enum ZemuEntry) a variant leaves out, so that a
+// test can put a library lacking exactly those on the search path.
+
+#include <string.h>
+
+#include <mutex>
+
+#include "RilClientApi.h"
+#include "ZemuControl.h"
+
+#ifndef ZEMU_OMIT
+#define ZEMU_OMIT 0
+#endif
+
+namespace {
+
+constexpr unsigned long kMaxCalls = 8192;
+constexpr int kMaxConnections = 16;
+
+struct Connection {
+    bool open;
+};
+
+struct State {
+    std::mutex lock;
+    ZemuCall calls[kMaxCalls];
+    unsigned long call_count = 0;
+    unsigned long dropped = 0;
+    int results[ZEMU_ENTRY_COUNT] = {};
+    bool handle_override = false;
+    void* override_handle = nullptr;
+    Connection connections[kMaxConnections] = {};
+    int next_connection = 0;
+    UnsolicitedResponseHandler handler = nullptr;
+};
+
+// Leaked on purpose: radio-side threads may still call in while the process exits.
+State& S() {
+    static State* state = new State;
+    return *state;
+}
+
+// Records one call; the caller holds the lock.
+[[maybe_unused]] ZemuCall& Record(State& s, ZemuEntry entry) {
+    static ZemuCall overflow;
+    if (s.call_count == kMaxCalls) {
+        ++s.dropped;
+        overflow = ZemuCall{};
+        return overflow;
+    }
+    ZemuCall& call = s.calls[s.call_count++];
+    call = ZemuCall{};
+    call.entry = entry;
+    return call;
+}
+
+// Hands out the next free connection after the last one handed out, so that a closed
+// handle is not given out again at once and a stale one shows.
+[[maybe_unused]] void* OpenConnection(State& s) {
+    if (s.handle_override) return s.override_handle;
+    for (int i = 0; i < kMaxConnections; ++i) {
+        Connection& c = s.connections[(s.next_connection + i) % kMaxConnections];
+        if (!c.open) {
+            c.open = true;
+            s.next_connection = static_cast<int>(&c - s.connections + 1) % kMaxConnections;
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
+[[maybe_unused]] Connection* FindConnection(State& s, void* client) {
+    for (Connection& c : s.connections) {
+        if (&c == client) return &c;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+#if !(ZEMU_OMIT & (1 << 0))
+ZEMU_EXPORT void* RILC_Open(void) {
+    State& s = S();
+    std::lock_guard<std::mutex> guard(s.lock);
+    ZemuCall& call = Record(s, ZEMU_RILC_OPEN);
+    call.client = OpenConnection(s);
+    return call.client;
+}
+#endif
+
+#if !(ZEMU_OMIT & (1 << 1))
+ZEMU_EXPORT void* RILC_OpenV2(const char* name) {
+    State& s = S();
+    std::lock_guard<std::mutex> guard(s.lock);
+    ZemuCall& call = Record(s, ZEMU_RILC_OPEN_V2);
+    call.name_is_null = name == nullptr;
+    if (name != nullptr) {
+        strncpy(call.name, name, sizeof(call.name) - 1);
+    }
+    call.client = OpenConnection(s);
+    return call.client;
+}
+#endif
+
+#if !(ZEMU_OMIT & (1 << 2))
+ZEMU_EXPORT int RILC_Close(void* client) {
+    State& s = S();
+    std::lock_guard<std::mutex> guard(s.lock);
+    ZemuCall& call = Record(s, ZEMU_RILC_CLOSE);
+    call.client = client;
+    call.result = s.results[ZEMU_RILC_CLOSE];
+    Connection* c = FindConnection(s, client);
+    if (c != nullptr) c->open = false;
+    return call.result;
+}
+#endif
+
+#if !(ZEMU_OMIT & (1 << 3))
+ZEMU_EXPORT int RILC_Reconnect(void* client) {
+    State& s = S();
+    std::lock_guard<std::mutex> guard(s.lock);
+    ZemuCall& call = Record(s, ZEMU_RILC_RECONNECT);
+    call.client = client;
+    call.result = s.results[ZEMU_RILC_RECONNECT];
+    return call.result;
+}
+#endif
+
+#if !(ZEMU_OMIT & (1 << 4))
+ZEMU_EXPORT int RILC_RegisterUnsolicitedHandler(void* client, UnsolicitedResponseHandler handler) {
+    State& s = S();
+    std::lock_guard<std::mutex> guard(s.lock);
+    ZemuCall& call = Record(s, ZEMU_RILC_REGISTER_UNSOLICITED_HANDLER);
+    call.client = client;
+    call.handler = handler;
+    call.result = s.results[ZEMU_RILC_REGISTER_UNSOLICITED_HANDLER];
+    if (call.result == 0) s.handler = handler;
+    return call.result;
+}
+#endif
+
+#if !(ZEMU_OMIT & (1 << 5))
+ZEMU_EXPORT int RILC_Send(void* client, unsigned int msgId, void* data, unsigned long length,
+                          ResponseCallback callback, unsigned int channel) {
+    State& s = S();
+    std::lock_guard<std::mutex> guard(s.lock);
+    ZemuCall& call = Record(s, ZEMU_RILC_SEND);
+    call.client = client;
+    call.msg_id = msgId;
+    call.data = data;
+    call.length = length;
+    call.callback = callback;
+    call.channel = channel;
+    call.result = s.results[ZEMU_RILC_SEND];
+    return call.result;
+}
+#endif
+
+#if !(ZEMU_OMIT & (1 << 6))
+ZEMU_EXPORT int RILC_SetIndicationFilter(void* client, int* ids, unsigned long count) {
+    State& s = S();
+    std::lock_guard<std::mutex> guard(s.lock);
+    ZemuCall& call = Record(s, ZEMU_RILC_SET_INDICATION_FILTER);
+    call.client = client;
+    call.filter = ids;
+    call.filter_count = count;
+    if (ids != nullptr) {
+        const unsigned long n = count < ZEMU_MAX_FILTER ? count : ZEMU_MAX_FILTER;
+        memcpy(call.filter_copy, ids, n * sizeof(int));
+    }
+    call.result = s.results[ZEMU_RILC_SET_INDICATION_FILTER];
+    return call.result;
+}
+#endif
+
+void zemu_reset(void) {
+    State& s = S();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.call_count = 0;
+    s.dropped = 0;
+    for (int& r : s.results) r = 0;
+    s.handle_override = false;
+    s.override_handle = nullptr;
+    for (Connection& c : s.connections) c.open = false;
+    s.next_connection = 0;
+    s.handler = nullptr;
+}
+
+void zemu_set_result(enum ZemuEntry entry, int result) {
+    if (entry < 0 || entry >= ZEMU_ENTRY_COUNT) return;
+    State& s = S();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.results[entry] = result;
+}
+
+void zemu_set_open_handle(void* handle) {
+    State& s = S();
+    std::lock_guard<std::mutex> guard(s.lock);
+    s.handle_override = true;
+    s.override_handle = handle;
+}
+
+unsigned long zemu_call_count(void) {
+    State& s = S();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.call_count;
+}
+
+unsigned long zemu_entry_call_count(enum ZemuEntry entry) {
+    State& s = S();
+    std::lock_guard<std::mutex> guard(s.lock);
+    unsigned long n = 0;
+    for (unsigned long i = 0; i < s.call_count; ++i) n += s.calls[i].entry == entry;
+    return n;
+}
+
+int zemu_get_call(unsigned long index, ZemuCall* out) {
+    State& s = S();
+    std::lock_guard<std::mutex> guard(s.lock);
+    if (out == nullptr || index >= s.call_count) return -1;
+    *out = s.calls[index];
+    return 0;
+}
+
+UnsolicitedResponseHandler zemu_handler(void) {
+    State& s = S();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.handler;
+}
+
+int zemu_raise_indication(unsigned int msg_id, void* data, unsigned long length,
+                          unsigned int channel) {
+    UnsolicitedResponseHandler handler = zemu_handler();
+    if (handler == nullptr) return -1;
+    // Called without the lock: the handler may well send a request from inside.
+    handler(msg_id, data, length, channel);
+    return 0;
+}
+
+int zemu_open_connections(void) {
+    State& s = S();
+    std::lock_guard<std::mutex> guard(s.lock);
+    int n = 0;
+    for (const Connection& c : s.connections) n += c.open;
+    return n;
+}
+
+int zemu_missing_entries(void) { return ZEMU_OMIT; }
+
+}  // extern "C"

@@ -1,0 +1,49 @@
+#pragma once
+
+// RilClientHelper over libzemril-client.so, loaded with dlopen and resolved with dlsym.
+// The field order below is part of the interface: keep it.
+
+#include "RilClientApi.h"
+#include "RilClientHelper.h"
+
+class RILCLIENT_EXPORT RilClientHelperDLImpl : public RilClientHelper {
+public:
+    // "RilClientHelperDLImpl": the class name that starts every line this class logs.
+    static const char* TAG;
+    // The process-wide instance; null until the first GetInstance().
+    static RilClientHelperDLImpl* instance;
+
+    // Same as RilClientHelper::GetInstance(), sharing `instance`.
+    static RilClientHelper* GetInstance();
+
+    RilClientHelperDLImpl();
+    ~RilClientHelperDLImpl() override;
+
+    bool Init() override;
+    void Release() override;
+    void* Open() override;
+    void* Open(const char* name) override;
+    int Close(void* client) override;
+    int Reconnect(void* client) override;
+    int Send(void* client, unsigned int msgId, void* data, unsigned long length,
+             ResponseCallback callback) override;
+    int Send(void* client, unsigned int msgId, void* data, unsigned long length,
+             ResponseCallback callback, unsigned int channel) override;
+    int RegisterUnsolicitedResponseHandler(void* client,
+                                           UnsolicitedResponseHandler handler) override;
+    int SetIndicationFilter(void* client, int* filter, unsigned long size) override;
+
+    RilClientHelperDLImpl(const RilClientHelperDLImpl&) = delete;
+    RilClientHelperDLImpl& operator=(const RilClientHelperDLImpl&) = delete;
+
+private:
+    void* mLibHandle;
+    void* mClient;
+    decltype(&::RILC_Open) mOpen;
+    decltype(&::RILC_OpenV2) mOpenV2;
+    decltype(&::RILC_Close) mClose;
+    decltype(&::RILC_Reconnect) mReconnect;
+    decltype(&::RILC_RegisterUnsolicitedHandler) mRegisterUnsolicitedHandler;
+    decltype(&::RILC_Send) mSend;
+    decltype(&::RILC_SetIndicationFilter) mSetIndicationFilter;
+};

@@ -1,0 +1,131 @@
+#include "LogCapture.h"
+
+#include <dlfcn.h>
+#include <stdarg.h>
+#include <stdio.h>
+
+#include <mutex>
+
+#include "Recorders.h"
+
+namespace zemril_test {
+namespace {
+
+std::mutex& Lock() {
+    static std::mutex* m = new std::mutex;
+    return *m;
+}
+
+std::vector<LogLine>& Store() {
+    static std::vector<LogLine>* lines = new std::vector<LogLine>;
+    return *lines;
+}
+
+std::string VFormat(const char* fmt, va_list args) {
+    char small[1024];
+    va_list copy;
+    va_copy(copy, args);
+    const int n = vsnprintf(small, sizeof(small), fmt, copy);
+    va_end(copy);
+    if (n < 0) return std::string();
+    if (static_cast<size_t>(n) < sizeof(small)) return std::string(small, n);
+    std::string big(static_cast<size_t>(n) + 1, '\0');
+    vsnprintf(&big[0], big.size(), fmt, args);
+    big.resize(static_cast<size_t>(n));
+    return big;
+}
+
+// liblog's own writer, behind the interposed functions: each captured line is also
+// written through the real liblog, which on a host prints it on standard error, so a
+// failing test's output shows what the library logged.
+using BufWrite = int (*)(int, int, const char*, const char*);
+
+BufWrite RealBufWrite() {
+    static const BufWrite real =
+            reinterpret_cast<BufWrite>(dlsym(RTLD_NEXT, "__android_log_buf_write"));
+    return real;
+}
+
+void Capture(int buffer, int priority, const char* tag, const char* fmt, va_list args) {
+    LogLine line{buffer, priority, tag ? tag : "(null)", VFormat(fmt, args)};
+    if (BufWrite real = RealBufWrite()) real(buffer, priority, tag, line.text.c_str());
+    std::lock_guard<std::mutex> guard(Lock());
+    Store().push_back(std::move(line));
+}
+
+#define ZEMRIL_EXPECTED_LINE(fn, buffer, priority, tag)      \
+    LogLine fn(const char* fmt, ...) {                      \
+        va_list args;                                       \
+        va_start(args, fmt);                                \
+        LogLine line{buffer, priority, tag, VFormat(fmt, args)}; \
+        va_end(args);                                       \
+        return line;                                        \
+    }
+
+}  // namespace
+
+void PrintTo(const LogLine& line, std::ostream* os) {
+    *os << "{" << (line.buffer == kRadio ? "radio" : line.buffer == kMain ? "main" : "buf?")
+        << "/" << line.buffer << ", prio " << line.priority << ", \"" << line.tag << "\", \""
+        << line.text << "\"}";
+}
+
+void PrintTo(const IndicationCall& c, std::ostream* os) {
+    *os << "{msgId " << c.msg_id << ", data " << c.data << ", length " << c.length
+        << ", channel " << c.channel << "}";
+}
+
+std::vector<LogLine> Lines() {
+    std::lock_guard<std::mutex> guard(Lock());
+    return Store();
+}
+
+std::vector<LogLine> Lines(int buffer) {
+    std::vector<LogLine> out;
+    for (const LogLine& l : Lines()) {
+        if (l.buffer == buffer) out.push_back(l);
+    }
+    return out;
+}
+
+void ClearLines() {
+    std::lock_guard<std::mutex> guard(Lock());
+    Store().clear();
+}
+
+std::string Format(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    std::string s = VFormat(fmt, args);
+    va_end(args);
+    return s;
+}
+
+ZEMRIL_EXPECTED_LINE(MainInfo, kMain, kInfo, "LibZEMRil-Gps")
+ZEMRIL_EXPECTED_LINE(MainError, kMain, kError, "LibZEMRil-Gps")
+ZEMRIL_EXPECTED_LINE(RadioInfo, kRadio, kInfo, "libzemril-client")
+ZEMRIL_EXPECTED_LINE(RadioError, kRadio, kError, "libzemril-client")
+
+}  // namespace zemril_test
+
+// The interposed liblog entry points. The signatures are liblog's own.
+extern "C" __attribute__((visibility("default"))) int __android_log_print(int prio,
+                                                                          const char* tag,
+                                                                          const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    zemril_test::Capture(zemril_test::kMain, prio, tag, fmt, args);
+    va_end(args);
+    return 1;
+}
+
+extern "C" __attribute__((visibility("default"))) int __android_log_buf_print(int bufID, int prio,
+                                                                              const char* tag,
+                                                                              const char* fmt,
+                                                                              ...) {
+    va_list args;
+    va_start(args, fmt);
+    zemril_test::Capture(bufID, prio, tag, fmt, args);
+    va_end(args);
+    return 1;
+}

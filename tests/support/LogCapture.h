@@ -1,0 +1,49 @@
+#pragma once
+
+// Every line the library under test writes through liblog, as (buffer, priority, tag,
+// text). The test executable defines __android_log_print and __android_log_buf_print
+// itself and exports them, so the dynamic linker binds the library's calls here before
+// it reaches liblog.
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace zemril_test {
+
+constexpr int kMain = 0;
+constexpr int kRadio = 1;
+constexpr int kInfo = 4;
+constexpr int kError = 6;
+
+struct LogLine {
+    int buffer;
+    int priority;
+    std::string tag;
+    std::string text;
+
+    bool operator==(const LogLine& o) const {
+        return buffer == o.buffer && priority == o.priority && tag == o.tag && text == o.text;
+    }
+};
+
+void PrintTo(const LogLine& line, std::ostream* os);
+
+// The lines captured so far, in the order they were written.
+std::vector<LogLine> Lines();
+// Only the lines of one buffer.
+std::vector<LogLine> Lines(int buffer);
+void ClearLines();
+
+// printf into a std::string: expected texts come from the same formats and arguments the
+// library uses, never from hand-typed pointer values.
+std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+// Expected lines: the GPS service interface's main-buffer lines and the binding's
+// radio-buffer lines.
+LogLine MainInfo(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+LogLine MainError(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+LogLine RadioInfo(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+LogLine RadioError(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace zemril_test
