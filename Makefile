@@ -1,11 +1,16 @@
 # A thin layer over CMake and CTest. `make test` installs what is missing, then builds
-# and runs every suite; each suite also has a target of its own.
+# and runs every suite and prints how each one went; each suite also has a target of
+# its own. Suites beyond the host ones live in mk/*.mk, each adding itself to SUITES.
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CTEST_FLAGS ?= --output-on-failure -j $(JOBS)
 
 HOST_BUILD ?= build/host
 CLANG_BUILD ?= build/clang
+SUMMARY := build/test-summary.txt
+
+# The suites `make test` runs, in order.
+SUITES := test-host test-clang
 
 .PHONY: all deps build test test-host test-clang clean
 
@@ -14,28 +19,42 @@ all: build
 deps:
 	@scripts/install-deps
 
-# Configures (once) and builds a tree: $(call cmake_build,dir,extra cmake arguments)
+# Configures and builds a tree: $(call cmake_build,dir,extra cmake arguments)
 define cmake_build
 	cmake -S . -B $(1) $(2) >/dev/null
 	cmake --build $(1) -j $(JOBS)
+endef
+
+# Runs a tree's tests and records one summary line:
+# $(call run_ctest,suite name,dir,extra ctest arguments)
+define run_ctest
+	@mkdir -p build
+	@cd $(2) && ctest $(CTEST_FLAGS) $(3) > ctest.log 2>&1; rc=$$?; cat ctest.log; \
+	  line=$$(grep -E "tests passed" ctest.log | tail -1); \
+	  echo "$(1): $${line:-no test ran}" >> $(CURDIR)/$(SUMMARY); exit $$rc
 endef
 
 build: deps
 	$(call cmake_build,$(HOST_BUILD),)
 
 test: deps
-	@$(MAKE) --no-print-directory test-host test-clang
-	@echo "make test: all suites passed"
+	@mkdir -p build && rm -f $(SUMMARY)
+	@$(MAKE) --no-print-directory $(SUITES); rc=$$?; \
+	  echo; echo "== make test summary =="; cat $(SUMMARY) 2>/dev/null; \
+	  if [ $$rc -eq 0 ]; then echo "make test: all suites passed"; \
+	  else echo "make test: FAILED"; fi; exit $$rc
 
 # g++ build, the reference suite.
 test-host: deps
 	$(call cmake_build,$(HOST_BUILD),)
-	cd $(HOST_BUILD) && ctest $(CTEST_FLAGS)
+	$(call run_ctest,host (g++ x86_64),$(HOST_BUILD),)
 
 # The same suite built with clang, which also checks -Wexit-time-destructors.
 test-clang: deps
 	$(call cmake_build,$(CLANG_BUILD),-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
-	cd $(CLANG_BUILD) && ctest $(CTEST_FLAGS)
+	$(call run_ctest,host (clang x86_64),$(CLANG_BUILD),)
 
 clean:
 	rm -rf build
+
+-include $(sort $(wildcard mk/*.mk))
