@@ -104,7 +104,8 @@ inline void RequestLogLines(const Fixture& f) {
 
 // The two lines a forwarded indication writes.
 inline void IndicationLogLines(const Fixture& f, unsigned int id, const char* name) {
-    __android_log_print(ANDROID_LOG_INFO, "LibZEMRil-Gps", "%s() msgId(%d), data(0x%p), length(%zu)",
+    __android_log_print(ANDROID_LOG_INFO, "LibZEMRil-Gps",
+                        "%s() msgId(%d), data(0x%p), length(%zu)",
                         "ZEMRilClient__OnUnsolicitedResponse", static_cast<int>(id),
                         static_cast<void*>(f.payload), static_cast<size_t>(kLength));
     __android_log_print(ANDROID_LOG_INFO, "LibZEMRil-Gps", "%s() %s = %d",
