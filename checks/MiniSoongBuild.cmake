@@ -4,8 +4,9 @@
 # OUT_DIR gets links to the source tree's folders and a copy of the Android.bp. Where
 # mini-soong falls short of Soong, the closest it allows stands in:
 #  - it skips cc_test modules, and its cc_binary rules lose the module's sources and
-#    flags: the copy declares the tests cc_library_shared, and each is linked as an
-#    executable by that library rule less -shared, with GoogleTest as cc_test links it;
+#    flags: the copy declares both kinds cc_library_shared, and each is linked as an
+#    executable by that library rule less -shared, a cc_test with GoogleTest as Soong
+#    links it;
 #  - it drops -Werror from the flags: any warning in the build log fails the build;
 #  - it compiles with $(CC): clang, Soong's compiler, so that the clang-only flags apply;
 #  - it ignores stem: client/ gets the emulated client library under its device name,
@@ -31,7 +32,7 @@ file(READ ${SOURCE_DIR}/Android.bp bp)
 # bpfmt's layout: a module starts in column 0 and ends with "}" in column 0.
 string(REGEX MATCHALL "(^|\n)cc_[a-z_]+ {\n(    [^\n]*\n|\n)*}" modules "${bp}")
 set(libraries "")
-set(tests "")
+set(executables "")
 set(gtests "")
 foreach(module IN LISTS modules)
     string(REGEX MATCH "cc_[a-z_]+" type "${module}")
@@ -39,14 +40,14 @@ foreach(module IN LISTS modules)
     set(name ${CMAKE_MATCH_1})
     if(type STREQUAL "cc_library_shared")
         list(APPEND libraries ${name})
-    elseif(type STREQUAL "cc_test")
-        list(APPEND tests ${name})
-        if(NOT module MATCHES "\n    gtest: false,")
+    elseif(type MATCHES "^cc_(binary|test)$")
+        list(APPEND executables ${name})
+        if(type STREQUAL "cc_test" AND NOT module MATCHES "\n    gtest: false,")
             list(APPEND gtests ${name})
         endif()
     endif()
 endforeach()
-string(REGEX REPLACE "(^|\n)cc_test {" "\\1cc_library_shared {" bp "${bp}")
+string(REGEX REPLACE "(^|\n)cc_(binary|test) {" "\\1cc_library_shared {" bp "${bp}")
 file(WRITE ${OUT_DIR}/Android.bp "${bp}")
 
 execute_process(COMMAND ${MINI_SOONG} Android.bp mini-soong.mk
@@ -63,24 +64,24 @@ set(targets "")
 foreach(library IN LISTS libraries)
     list(APPEND targets ${library}.so)
 endforeach()
-# Each test links as an executable by mini-soong's own rule for it as a library, less
-# the -shared and the SONAME.
-foreach(test IN LISTS tests)
-    set(so_rule "${test}.so.$(${test}_soversion):")
+# Each executable links by mini-soong's own rule for it as a library, less the -shared
+# and the SONAME.
+foreach(exe IN LISTS executables)
+    set(so_rule "${exe}.so.$(${exe}_soversion):")
     string(FIND "${mk}" "\n${so_rule}" at)
     if(at EQUAL -1)
-        message(FATAL_ERROR "no rule for ${test} in the mini-soong Makefile")
+        message(FATAL_ERROR "no rule for ${exe} in the mini-soong Makefile")
     endif()
     string(SUBSTRING "${mk}" ${at} -1 rule)
     string(REGEX MATCH "^\n[^\n]*\n\t[^\n]*" rule "${rule}")
-    string(REPLACE "\n${so_rule}" "\n${test}:" rule "${rule}")
-    string(REPLACE " -shared -Wl,-soname,${test}.so.$(${test}_somajor)" "" rule "${rule}")
-    if(test IN_LIST gtests)
+    string(REPLACE "\n${so_rule}" "\n${exe}:" rule "${rule}")
+    string(REPLACE " -shared -Wl,-soname,${exe}.so.$(${exe}_somajor)" "" rule "${rule}")
+    if(exe IN_LIST gtests)
         # Where mini-soong puts a module's static libraries: before the shared ones.
         string(REPLACE " -o $@ " " -o $@ -lgtest_main -lgtest " rule "${rule}")
     endif()
     string(APPEND extra "${rule}\n")
-    list(APPEND targets ${test})
+    list(APPEND targets ${exe})
 endforeach()
 file(APPEND ${OUT_DIR}/mini-soong.mk "${extra}")
 
