@@ -65,6 +65,11 @@ ZEMU_EXPORT void zemu_set_result(enum ZemuEntry entry, int result);
  * connection of their own. */
 ZEMU_EXPORT void zemu_set_open_handle(void* handle);
 
+/* With `on` 0, RILC_Send accepts every message from now on (returns 0) without recording
+ * it or taking a lock, so that a benchmark measures its caller rather than the emulator;
+ * the other entry points record as before. 1 (and zemu_reset) turns recording back on. */
+ZEMU_EXPORT void zemu_set_recording(int on);
+
 /* Number of recorded calls, of all entry points or of one. */
 ZEMU_EXPORT unsigned long zemu_call_count(void);
 ZEMU_EXPORT unsigned long zemu_entry_call_count(enum ZemuEntry entry);

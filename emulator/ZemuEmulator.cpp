@@ -6,6 +6,7 @@
 
 #include <string.h>
 
+#include <atomic>
 #include <mutex>
 
 #include "RilClientApi.h"
@@ -36,6 +37,10 @@ struct State {
     int next_connection = 0;
     UnsolicitedResponseHandler handler = nullptr;
 };
+
+// Outside State and constant-initialised, so that an unrecorded send reads one flag and
+// returns: a benchmark then measures its caller, not the emulator.
+std::atomic<bool> gSendsRecorded{true};
 
 // Leaked on purpose: radio-side threads may still call in while the process exits.
 State& S() {
@@ -145,8 +150,10 @@ ZEMU_EXPORT int RILC_RegisterUnsolicitedHandler(void* client, UnsolicitedRespons
 #endif
 
 #if !(ZEMU_OMIT & (1 << 5))
-ZEMU_EXPORT int RILC_Send(void* client, unsigned int msgId, void* data, unsigned long length,
-                          ResponseCallback callback, unsigned int channel) {
+// Out of line, so that an unrecorded send does not pay for this one's frame.
+[[gnu::noinline]] static int RecordSend(void* client, unsigned int msgId, void* data,
+                                        unsigned long length, ResponseCallback callback,
+                                        unsigned int channel) {
     State& s = S();
     std::lock_guard<std::mutex> guard(s.lock);
     ZemuCall& call = Record(s, ZEMU_RILC_SEND);
@@ -158,6 +165,12 @@ ZEMU_EXPORT int RILC_Send(void* client, unsigned int msgId, void* data, unsigned
     call.channel = channel;
     call.result = s.results[ZEMU_RILC_SEND];
     return call.result;
+}
+
+ZEMU_EXPORT int RILC_Send(void* client, unsigned int msgId, void* data, unsigned long length,
+                          ResponseCallback callback, unsigned int channel) {
+    if (!gSendsRecorded.load(std::memory_order_relaxed)) return 0;
+    return RecordSend(client, msgId, data, length, callback, channel);
 }
 #endif
 
@@ -189,6 +202,7 @@ void zemu_reset(void) {
     for (Connection& c : s.connections) c.open = false;
     s.next_connection = 0;
     s.handler = nullptr;
+    gSendsRecorded.store(true, std::memory_order_relaxed);
 }
 
 void zemu_set_result(enum ZemuEntry entry, int result) {
@@ -204,6 +218,8 @@ void zemu_set_open_handle(void* handle) {
     s.handle_override = true;
     s.override_handle = handle;
 }
+
+void zemu_set_recording(int on) { gSendsRecorded.store(on != 0, std::memory_order_relaxed); }
 
 unsigned long zemu_call_count(void) {
     State& s = S();

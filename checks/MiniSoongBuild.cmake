@@ -1,0 +1,106 @@
+# Builds every module of SOURCE_DIR/Android.bp with mini-soong, from scratch, in OUT_DIR.
+#
+# mini-soong builds in its working folder and finds sources relative to the Android.bp, so
+# OUT_DIR gets links to the source tree's folders and a copy of the Android.bp. Where
+# mini-soong falls short of Soong, the closest it allows stands in:
+#  - it skips cc_test modules, and its cc_binary rules lose the module's sources and
+#    flags: the copy declares both kinds cc_library_shared, and each is linked as an
+#    executable by that library rule less -shared, a cc_test with GoogleTest as Soong
+#    links it;
+#  - it drops -Werror from the flags: any warning in the build log fails the build;
+#  - it compiles with $(CC): clang, Soong's compiler, so that the clang-only flags apply;
+#  - it ignores stem: client/ gets the emulated client library under its device name,
+#    libzemril-client.so, and no-client/ stays empty, for the tests to run against;
+#  - it needs every shared_libs entry as a file: Debian has no libdl.so link, only
+#    libdl.so.2, so OUT_DIR gets one; Debian's liblog headers sit outside the default
+#    include path, and the linker needs liblog's folder to resolve the library's own
+#    dependencies when linking the tests.
+
+cmake_minimum_required(VERSION 3.22)
+
+file(REMOVE_RECURSE ${OUT_DIR})
+file(MAKE_DIRECTORY ${OUT_DIR})
+
+file(GLOB entries LIST_DIRECTORIES true RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*)
+foreach(entry IN LISTS entries)
+    if(IS_DIRECTORY ${SOURCE_DIR}/${entry} AND NOT entry MATCHES "^(build.*|out|\\..*)$")
+        file(CREATE_LINK ${SOURCE_DIR}/${entry} ${OUT_DIR}/${entry} SYMBOLIC)
+    endif()
+endforeach()
+
+file(READ ${SOURCE_DIR}/Android.bp bp)
+# bpfmt's layout: a module starts in column 0 and ends with "}" in column 0.
+string(REGEX MATCHALL "(^|\n)cc_[a-z_]+ {\n(    [^\n]*\n|\n)*}" modules "${bp}")
+set(libraries "")
+set(executables "")
+set(gtests "")
+foreach(module IN LISTS modules)
+    string(REGEX MATCH "cc_[a-z_]+" type "${module}")
+    string(REGEX MATCH "\n    name: \"([^\"]+)\"" ignored "${module}")
+    set(name ${CMAKE_MATCH_1})
+    if(type STREQUAL "cc_library_shared")
+        list(APPEND libraries ${name})
+    elseif(type MATCHES "^cc_(binary|test)$")
+        list(APPEND executables ${name})
+        if(type STREQUAL "cc_test" AND NOT module MATCHES "\n    gtest: false,")
+            list(APPEND gtests ${name})
+        endif()
+    endif()
+endforeach()
+string(REGEX REPLACE "(^|\n)cc_(binary|test) {" "\\1cc_library_shared {" bp "${bp}")
+file(WRITE ${OUT_DIR}/Android.bp "${bp}")
+
+execute_process(COMMAND ${MINI_SOONG} Android.bp mini-soong.mk
+    WORKING_DIRECTORY ${OUT_DIR} ERROR_VARIABLE err RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0 OR NOT err STREQUAL "")
+    message(FATAL_ERROR "mini-soong failed on Android.bp:\n${err}")
+endif()
+file(READ ${OUT_DIR}/mini-soong.mk mk)
+
+set(extra "\n# Added for this build, see checks/MiniSoongBuild.cmake.\nCC = ${CC}\n")
+string(APPEND extra "CPPFLAGS += -isystem /usr/include/android\n")
+string(APPEND extra "LDFLAGS += -Wl,-rpath-link,/usr/lib/${MULTIARCH}/android\n")
+set(targets "")
+foreach(library IN LISTS libraries)
+    list(APPEND targets ${library}.so)
+endforeach()
+# Each executable links by mini-soong's own rule for it as a library, less the -shared
+# and the SONAME.
+foreach(exe IN LISTS executables)
+    set(so_rule "${exe}.so.$(${exe}_soversion):")
+    string(FIND "${mk}" "\n${so_rule}" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "no rule for ${exe} in the mini-soong Makefile")
+    endif()
+    string(SUBSTRING "${mk}" ${at} -1 rule)
+    string(REGEX MATCH "^\n[^\n]*\n\t[^\n]*" rule "${rule}")
+    string(REPLACE "\n${so_rule}" "\n${exe}:" rule "${rule}")
+    string(REPLACE " -shared -Wl,-soname,${exe}.so.$(${exe}_somajor)" "" rule "${rule}")
+    if(exe IN_LIST gtests)
+        # Where mini-soong puts a module's static libraries: before the shared ones.
+        string(REPLACE " -o $@ " " -o $@ -lgtest_main -lgtest " rule "${rule}")
+    endif()
+    string(APPEND extra "${rule}\n")
+    list(APPEND targets ${exe})
+endforeach()
+file(APPEND ${OUT_DIR}/mini-soong.mk "${extra}")
+
+execute_process(COMMAND ${CC} -print-file-name=libdl.so.2
+    OUTPUT_VARIABLE libdl OUTPUT_STRIP_TRAILING_WHITESPACE)
+file(CREATE_LINK ${libdl} ${OUT_DIR}/libdl.so SYMBOLIC)
+
+# A make of its own: no job server or level inherited from a make that runs CTest.
+execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env --unset=MAKEFLAGS --unset=MAKELEVEL --unset=MFLAGS
+        make -f mini-soong.mk -j 2 ${targets}
+    WORKING_DIRECTORY ${OUT_DIR} OUTPUT_VARIABLE log ERROR_VARIABLE log RESULT_VARIABLE rc)
+file(WRITE ${OUT_DIR}/build.log "${log}")
+if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "the mini-soong build failed:\n${log}")
+endif()
+if(log MATCHES "warning:")
+    message(FATAL_ERROR "the mini-soong build warned (Soong builds with -Werror):\n${log}")
+endif()
+file(MAKE_DIRECTORY ${OUT_DIR}/client ${OUT_DIR}/no-client)
+file(CREATE_LINK ../libzemril-client-emulator.so ${OUT_DIR}/client/libzemril-client.so SYMBOLIC)
+message(STATUS "built with mini-soong: ${targets}")

@@ -1,0 +1,11 @@
+# The Android.bp: formatted as bpfmt writes it, and built with mini-soong, whose library
+# must export the committed symbol list (see checks/).
+
+CHECKS_BUILD ?= build/checks
+
+SUITES += test-android-bp
+.PHONY: test-android-bp
+
+test-android-bp: deps
+	cmake -S checks -B $(CHECKS_BUILD) >/dev/null
+	$(call run_ctest,Android.bp (bpfmt and mini-soong),$(CHECKS_BUILD),-L android-bp)
