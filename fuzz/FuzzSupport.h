@@ -26,24 +26,24 @@ const zemril_test::EmulatorApi& Emulator();
 // as zero, so that every input, however short, is a valid one.
 class Reader {
   public:
-    Reader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    Reader(const uint8_t* data, size_t size) : mData(data), mSize(size) {}
 
     template <typename T>
     T Take() {
         uint64_t v = 0;
         for (size_t i = 0; i < sizeof(T); ++i) {
-            v |= static_cast<uint64_t>(pos_ < size_ ? data_[pos_] : 0) << (8 * i);
-            if (pos_ < size_) ++pos_;
+            v |= static_cast<uint64_t>(mPos < mSize ? mData[mPos] : 0) << (8 * i);
+            if (mPos < mSize) ++mPos;
         }
         return static_cast<T>(v);
     }
-    const uint8_t* rest() const { return data_ + pos_; }
-    size_t rest_size() const { return size_ - pos_; }
+    const uint8_t* rest() const { return mData + mPos; }
+    size_t rest_size() const { return mSize - mPos; }
 
   private:
-    const uint8_t* data_;
-    size_t size_;
-    size_t pos_ = 0;
+    const uint8_t* mData;
+    size_t mSize;
+    size_t mPos = 0;
 };
 
 // Lines logged since the last ResetLines(), per buffer (0 main, 1 radio); the last main
