@@ -37,8 +37,8 @@ class Reader {
         }
         return static_cast<T>(v);
     }
-    const uint8_t* rest() const { return mData + mPos; }
-    size_t rest_size() const { return mSize - mPos; }
+    const uint8_t* Rest() const { return mData + mPos; }
+    size_t RestSize() const { return mSize - mPos; }
 
   private:
     const uint8_t* mData;

@@ -75,11 +75,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     unsigned long length = in.Take<uint64_t>();
     if (flags & 4) id = kCatalogue[id % kCatalogueSize].id;
 
-    const size_t payload_size = in.rest_size();
+    const size_t payload_size = in.RestSize();
     unsigned char* payload = nullptr;
     if (!(flags & 1)) {
         payload = static_cast<unsigned char*>(malloc(payload_size));
-        if (payload_size != 0) memcpy(payload, in.rest(), payload_size);
+        if (payload_size != 0) memcpy(payload, in.Rest(), payload_size);
         if ((flags & 2) || payload_size == 0) length = payload_size;
     }
 

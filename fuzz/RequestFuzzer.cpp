@@ -55,11 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     const unsigned int channel = in.Take<uint32_t>();
     const int send_result = in.Take<int32_t>();
 
-    const size_t payload_size = in.rest_size();
+    const size_t payload_size = in.RestSize();
     void* payload = nullptr;
     if (!(flags & 2)) {
         payload = malloc(payload_size);
-        if (payload_size != 0) memcpy(payload, in.rest(), payload_size);
+        if (payload_size != 0) memcpy(payload, in.Rest(), payload_size);
     }
     const ResponseCallback callback = (flags & 4) ? nullptr : &OnResponse;
     const bool open = flags & 1;
