@@ -97,6 +97,10 @@ ZEMU_EXPORT int zemu_raise_indication(unsigned int msg_id, void* data, unsigned 
 /* Connections the emulator handed out and that are not closed yet. */
 ZEMU_EXPORT int zemu_open_connections(void);
 
+/* Actions the modem has queued or is delivering right now. Once it is 0, everything
+ * the modem was to deliver so far has been delivered. */
+ZEMU_EXPORT unsigned long zemu_modem_pending(void);
+
 /* The scenario the modem plays when ZEMRIL_EMULATOR_SCENARIO is not set. */
 ZEMU_EXPORT const char* zemu_default_scenario(void);
 

@@ -348,6 +348,12 @@ int zemu_open_connections(void) {
 
 int zemu_missing_entries(void) { return ZEMU_OMIT; }
 
+unsigned long zemu_modem_pending(void) {
+    State& s = S();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.modem.PendingCount();
+}
+
 const char* zemu_default_scenario(void) { return zemu::kDefaultScenario; }
 
 int zemu_load_scenario(const char* text, char* error, size_t error_length) {

@@ -37,6 +37,8 @@ class Modem {
 
     // Whether the scenario refuses sends of `msg_id`.
     bool Refuses(unsigned int msg_id) const;
+    // Actions queued or being delivered.
+    unsigned long PendingCount() const { return queue_.size() + (delivering_ ? 1 : 0); }
 
     // A send on `connection` was accepted: queues what the scenario does in answer.
     void Accepted(Lock& held, void* connection, unsigned int msg_id, ResponseCallback callback,

@@ -240,12 +240,13 @@ bool LineParser::End(size_t at, const char* after) {
 bool LineParser::Id(size_t at, const char* what, unsigned int* out) {
     const Word& w = words_[at];
     unsigned long long value = 0;
-    bool ok = w.length > 0 && w.length <= 10;
+    bool ok = w.length > 0;
     for (size_t i = 0; ok && i < w.length; ++i) {
         ok = w.text[i] >= '0' && w.text[i] <= '9';
         value = value * 10 + static_cast<unsigned long long>(w.text[i] - '0');
+        ok = ok && value <= UINT_MAX;
     }
-    if (!ok || value > UINT_MAX) {
+    if (!ok) {
         return Fail("'%.*s%s' is not a %s (0 to 4294967295)", QuoteLength(w), w.text, QuoteTail(w),
                     what);
     }
@@ -256,20 +257,20 @@ bool LineParser::Id(size_t at, const char* what, unsigned int* out) {
 // A decimal int, with an optional minus sign.
 bool LineParser::Status(size_t at, int* out) {
     const Word& w = words_[at];
-    const bool negative = w.length > 0 && w.text[0] == '-';
-    const size_t digits = w.length - (negative ? 1 : 0);
+    const bool negative = w.text[0] == '-';
+    const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
     long long value = 0;
-    bool ok = digits > 0 && digits <= 10;
+    bool ok = w.length > (negative ? 1u : 0u);
     for (size_t i = negative ? 1 : 0; ok && i < w.length; ++i) {
         ok = w.text[i] >= '0' && w.text[i] <= '9';
         value = value * 10 + (w.text[i] - '0');
+        ok = ok && value <= limit;
     }
-    if (negative) value = -value;
-    if (!ok || value < INT_MIN || value > INT_MAX) {
+    if (!ok) {
         return Fail("'%.*s%s' is not a status (-2147483648 to 2147483647)", QuoteLength(w), w.text,
                     QuoteTail(w));
     }
-    *out = static_cast<int>(value);
+    *out = static_cast<int>(negative ? -value : value);
     return true;
 }
 

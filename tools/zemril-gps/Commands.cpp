@@ -182,7 +182,7 @@ int RunSend(int argc, char** argv) {
     const RequestRow* named = FindRequest(target);
     unsigned long long id = 0;
     if (named == nullptr) {
-        if (strspn(target, "0123456789") != strlen(target)) {
+        if (target[0] == '\0' || strspn(target, "0123456789") != strlen(target)) {
             return UsageError(kCommand, "unknown request '%s' (see zemril-gps list)",
                               Quote(target).c_str());
         }
