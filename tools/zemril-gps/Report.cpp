@@ -14,7 +14,7 @@ const char* OpenStatusWords(int status) {
         case ZEMRIL_GPS_NO_CONNECTION:
             return "no radio client helper";
         case ZEMRIL_GPS_OPEN_FAILED:
-            return "the open gave no connection (is libzemril-client.so on the search path?)";
+            return "the open gave no connection: no usable libzemril-client.so, or it refused";
         case ZEMRIL_GPS_REGISTER_FAILED:
             return "the indication handler could not be registered";
         default:
