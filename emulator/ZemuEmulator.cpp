@@ -199,8 +199,8 @@ ZEMU_EXPORT int RILC_Close(void* client) {
     const int result = call.result;
     Connection* c = FindConnection(s, client);
     if (c != nullptr) c->open = false;
-    // As a real client library does, a close returns only once no callback runs for the
-    // connection, so that the caller may let go of what its callbacks use.
+    // A close returns only once no callback for the connection is running, so that the
+    // caller may then let go of what its callbacks use.
     s.modem.Closed(held, client);
     return result;
 }

@@ -26,10 +26,12 @@ bool Modem::Refuses(unsigned int msg_id) const {
 
 void Modem::Accepted(Lock& held, void* connection, unsigned int msg_id, ResponseCallback callback,
                      unsigned int channel) {
+    // The rules naming the id, or when there are none, the `on any` rules.
     bool named = false;
     for (const Reaction& r : scenario_.reactions) named = named || (!r.any && r.msg_id == msg_id);
     for (const Reaction& r : scenario_.reactions) {
-        if (r.any == named || (!r.any && r.msg_id != msg_id)) continue;
+        const bool applies = named ? !r.any && r.msg_id == msg_id : r.any;
+        if (!applies) continue;
         // A send without a callback has nobody to hear its response.
         if (r.action.kind == Action::kRespond && callback == nullptr) continue;
         Queue(held, connection, r.action, msg_id, callback, channel);
@@ -55,9 +57,14 @@ void Modem::Closed(Lock& held, void* connection) {
 
 void Modem::Queue(Lock& held, void* connection, const Action& action, unsigned int msg_id,
                   ResponseCallback callback, unsigned int channel) {
-    Pending p{connection,    action.kind, action.kind == Action::kRespond ? msg_id : action.msg_id,
-              action.status, callback,    channel,
-              action.payload};
+    Pending p{};
+    p.connection = connection;
+    p.kind = action.kind;
+    p.msg_id = action.kind == Action::kRespond ? msg_id : action.msg_id;
+    p.status = action.status;
+    p.callback = callback;
+    p.channel = channel;
+    p.payload = action.payload;
     queue_.emplace(Clock::now() + std::chrono::milliseconds(action.delay_ms), std::move(p));
     StartWorker(held);
     wake_.notify_one();
