@@ -8,6 +8,18 @@
  *
  * A test reaches them by dlopen of "libzemril-client.so" (the same object the library
  * under test loads) and dlsym; nothing in libzemril-gps knows they exist.
+ *
+ * The emulator also plays a modem: on a worker thread of its own it answers accepted
+ * sends through their ResponseCallback and raises indications through the registered
+ * handler, as a scenario says (the format is in ZemuScenario.h). At the first call into
+ * the emulator it reads the environment variable ZEMRIL_EMULATOR_SCENARIO: unset, it
+ * plays the built-in scenario; empty, nothing; otherwise it plays the file the variable
+ * names. A file that cannot be read or holds a malformed line is reported on standard
+ * error, with the file, the line and what is wrong, and from then on every open answers
+ * null. zemu_reset() silences the modem, so a test that resets hears nothing it did not
+ * load with zemu_load_scenario().
+ *
+ * Payloads the modem hands to a callback are valid during that call only.
  */
 
 #include <stddef.h>
@@ -55,7 +67,9 @@ typedef struct ZemuCall {
 } ZemuCall;
 
 /* Forgets every recorded call, every open connection and the handler, and restores the
- * defaults: every entry point answers 0 and the opens hand out a fresh connection. */
+ * defaults: every entry point answers 0 and the opens hand out a fresh connection. The
+ * modem drops what it had queued and plays nothing from then on. When it returns, no call
+ * from the modem's worker is in progress (unless it runs on the worker, inside one). */
 ZEMU_EXPORT void zemu_reset(void);
 
 /* Sets what `entry` returns from now on (ignored for the two opens). */
@@ -87,6 +101,26 @@ ZEMU_EXPORT int zemu_raise_indication(unsigned int msg_id, void* data, unsigned 
 
 /* Connections the emulator handed out and that are not closed yet. */
 ZEMU_EXPORT int zemu_open_connections(void);
+
+/* Actions the modem has queued or is delivering right now. Once it is 0, everything
+ * the modem was to deliver so far has been delivered. */
+ZEMU_EXPORT unsigned long zemu_modem_pending(void);
+
+/* The scenario the modem plays when ZEMRIL_EMULATOR_SCENARIO is not set. */
+ZEMU_EXPORT const char* zemu_default_scenario(void);
+
+/* Checks `length` bytes at `text` (null is read as empty) as a scenario, and changes
+ * nothing. Returns 0 when they are one; otherwise the number of the first malformed line
+ * (1 for the first), with what is wrong written to `error` as a NUL-terminated text of at
+ * most `error_length` bytes (`error` may be null). Safe on any bytes. */
+ZEMU_EXPORT int zemu_parse_scenario(const char* text, size_t length, char* error,
+                                    size_t error_length);
+
+/* Plays the NUL-terminated scenario `text` from now on, in place of the current one, and
+ * returns 0. Timed indications start at the next handler registration. A malformed text
+ * returns what zemu_parse_scenario returns, and the emulator then plays nothing and
+ * answers every open with null, until a scenario loads or zemu_reset(). */
+ZEMU_EXPORT int zemu_load_scenario(const char* text, char* error, size_t error_length);
 
 /* The entry points this build of the emulator lacks, as a mask with bit n for entry n
  * of enum ZemuEntry; 0 for the complete one. */

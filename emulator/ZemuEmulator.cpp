@@ -4,13 +4,20 @@
 // the entry points (bit n for the n-th of enum ZemuEntry) a variant leaves out, so that a
 // test can put a library lacking exactly those on the search path.
 
+#include <errno.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 
 #include <atomic>
 #include <mutex>
+#include <string>
 
 #include "RilClientApi.h"
 #include "ZemuControl.h"
+#include "ZemuDefaultScenario.h"
+#include "ZemuModem.h"
+#include "ZemuScenario.h"
 
 #ifndef ZEMU_OMIT
 #define ZEMU_OMIT 0
@@ -20,13 +27,22 @@ namespace {
 
 constexpr unsigned long kMaxCalls = 8192;
 constexpr int kMaxConnections = 16;
+constexpr size_t kMaxScenarioFile = 1 << 20;
+constexpr const char kScenarioVariable[] = "ZEMRIL_EMULATOR_SCENARIO";
+constexpr const char kReportPrefix[] = "libzemril-client (emulator)";
+
+using Lock = std::unique_lock<std::mutex>;
 
 struct Connection {
     bool open;
 };
 
 struct State {
+    State();
+
     std::mutex lock;
+    zemu::Modem modem{lock};
+    bool refuse_opens = false;
     ZemuCall calls[kMaxCalls];
     unsigned long call_count = 0;
     unsigned long dropped = 0;
@@ -41,6 +57,64 @@ struct State {
 // Outside State and constant-initialised, so that an unrecorded send reads one flag and
 // returns: a benchmark then measures its caller, not the emulator.
 std::atomic<bool> gSendsRecorded{true};
+
+// Reads the whole scenario file into *text; false, with errno set, when it cannot.
+bool ReadScenarioFile(const char* path, std::string* text) {
+    FILE* f = fopen(path, "rb");
+    if (f == nullptr) return false;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0 && text->size() <= kMaxScenarioFile) {
+        text->append(buffer, n);
+    }
+    const bool failed = ferror(f) != 0;
+    fclose(f);
+    if (failed) {
+        errno = EIO;
+        return false;
+    }
+    if (text->size() > kMaxScenarioFile) {
+        errno = EFBIG;
+        return false;
+    }
+    return true;
+}
+
+// The scenario the environment chooses. A scenario that cannot be had is reported, and
+// the emulator then answers every open with null rather than play something else.
+State::State() {
+    Lock held(lock);
+    const char* path = getenv(kScenarioVariable);
+    zemu::Scenario scenario;
+    zemu::ParseError error;
+    if (path == nullptr) {
+        if (!zemu::ParseScenario(zemu::kDefaultScenario, sizeof(zemu::kDefaultScenario) - 1,
+                                 &scenario, &error)) {
+            fprintf(stderr, "%s: built-in scenario:%d: %s\n", kReportPrefix, error.line,
+                    error.what);
+            refuse_opens = true;
+            return;
+        }
+        modem.Play(held, std::move(scenario));
+        return;
+    }
+    if (path[0] == '\0') return;
+
+    std::string text;
+    if (!ReadScenarioFile(path, &text)) {
+        fprintf(stderr, "%s: %s: cannot read the scenario: %s; every open fails\n",
+                kReportPrefix, path, strerror(errno));
+        refuse_opens = true;
+        return;
+    }
+    if (!zemu::ParseScenario(text.data(), text.size(), &scenario, &error)) {
+        fprintf(stderr, "%s: %s:%d: %s\n", kReportPrefix, path, error.line, error.what);
+        fprintf(stderr, "%s: %s is malformed; every open fails\n", kReportPrefix, path);
+        refuse_opens = true;
+        return;
+    }
+    modem.Play(held, std::move(scenario));
+}
 
 // Leaked on purpose: radio-side threads may still call in while the process exits.
 State& S() {
@@ -65,6 +139,7 @@ State& S() {
 // Hands out the next free connection after the last one handed out, so that a closed
 // handle is not given out again at once and a stale one shows.
 [[maybe_unused]] void* OpenConnection(State& s) {
+    if (s.refuse_opens) return nullptr;
     if (s.handle_override) return s.override_handle;
     for (int i = 0; i < kMaxConnections; ++i) {
         Connection& c = s.connections[(s.next_connection + i) % kMaxConnections];
@@ -82,6 +157,13 @@ State& S() {
         if (&c == client) return &c;
     }
     return nullptr;
+}
+
+// Whether `client` is a connection this emulator handed out and that is still open: the
+// modem speaks only to those.
+[[maybe_unused]] bool IsOpenConnection(State& s, void* client) {
+    const Connection* c = FindConnection(s, client);
+    return c != nullptr && c->open;
 }
 
 }  // namespace
@@ -115,13 +197,17 @@ ZEMU_EXPORT void* RILC_OpenV2(const char* name) {
 #if !(ZEMU_OMIT & (1 << 2))
 ZEMU_EXPORT int RILC_Close(void* client) {
     State& s = S();
-    std::lock_guard<std::mutex> guard(s.lock);
+    Lock held(s.lock);
     ZemuCall& call = Record(s, ZEMU_RILC_CLOSE);
     call.client = client;
     call.result = s.results[ZEMU_RILC_CLOSE];
+    const int result = call.result;
     Connection* c = FindConnection(s, client);
     if (c != nullptr) c->open = false;
-    return call.result;
+    // A close returns only once no callback for the connection is running, so that the
+    // caller may then let go of what its callbacks use.
+    s.modem.Closed(held, client);
+    return result;
 }
 #endif
 
@@ -139,12 +225,15 @@ ZEMU_EXPORT int RILC_Reconnect(void* client) {
 #if !(ZEMU_OMIT & (1 << 4))
 ZEMU_EXPORT int RILC_RegisterUnsolicitedHandler(void* client, UnsolicitedResponseHandler handler) {
     State& s = S();
-    std::lock_guard<std::mutex> guard(s.lock);
+    Lock held(s.lock);
     ZemuCall& call = Record(s, ZEMU_RILC_REGISTER_UNSOLICITED_HANDLER);
     call.client = client;
     call.handler = handler;
     call.result = s.results[ZEMU_RILC_REGISTER_UNSOLICITED_HANDLER];
-    if (call.result == 0) s.handler = handler;
+    if (call.result == 0) {
+        s.handler = handler;
+        if (IsOpenConnection(s, client)) s.modem.HandlerRegistered(held, client, handler);
+    }
     return call.result;
 }
 #endif
@@ -155,7 +244,7 @@ ZEMU_EXPORT int RILC_RegisterUnsolicitedHandler(void* client, UnsolicitedRespons
                                         unsigned long length, ResponseCallback callback,
                                         unsigned int channel) {
     State& s = S();
-    std::lock_guard<std::mutex> guard(s.lock);
+    Lock held(s.lock);
     ZemuCall& call = Record(s, ZEMU_RILC_SEND);
     call.client = client;
     call.msg_id = msgId;
@@ -164,6 +253,11 @@ ZEMU_EXPORT int RILC_RegisterUnsolicitedHandler(void* client, UnsolicitedRespons
     call.callback = callback;
     call.channel = channel;
     call.result = s.results[ZEMU_RILC_SEND];
+    if (call.result == 0 && s.modem.Refuses(msgId)) call.result = 1;
+    // The payload is never read: only what the scenario says goes back.
+    if (call.result == 0 && IsOpenConnection(s, client)) {
+        s.modem.Accepted(held, client, msgId, callback, channel);
+    }
     return call.result;
 }
 
@@ -193,7 +287,9 @@ ZEMU_EXPORT int RILC_SetIndicationFilter(void* client, int* ids, unsigned long c
 
 void zemu_reset(void) {
     State& s = S();
-    std::lock_guard<std::mutex> guard(s.lock);
+    Lock held(s.lock);
+    s.modem.Reset(held);
+    s.refuse_opens = false;
     s.call_count = 0;
     s.dropped = 0;
     for (int& r : s.results) r = 0;
@@ -267,5 +363,28 @@ int zemu_open_connections(void) {
 }
 
 int zemu_missing_entries(void) { return ZEMU_OMIT; }
+
+unsigned long zemu_modem_pending(void) {
+    State& s = S();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.modem.PendingCount();
+}
+
+const char* zemu_default_scenario(void) { return zemu::kDefaultScenario; }
+
+int zemu_load_scenario(const char* text, char* error, size_t error_length) {
+    zemu::Scenario scenario;
+    zemu::ParseError parse_error;
+    const bool parsed =
+            zemu::ParseScenario(text, text != nullptr ? strlen(text) : 0, &scenario, &parse_error);
+    State& s = S();
+    Lock held(s.lock);
+    s.refuse_opens = !parsed;
+    s.modem.Play(held, std::move(scenario));
+    if (error != nullptr && error_length > 0) {
+        snprintf(error, error_length, "%s", parsed ? "" : parse_error.what);
+    }
+    return parsed ? 0 : parse_error.line;
+}
 
 }  // extern "C"

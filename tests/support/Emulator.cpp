@@ -56,7 +56,11 @@ const EmulatorApi* LoadEmulator() {
                         Bind(handle, a->handler, "zemu_handler") &&
                         Bind(handle, a->raise_indication, "zemu_raise_indication") &&
                         Bind(handle, a->open_connections, "zemu_open_connections") &&
-                        Bind(handle, a->missing_entries, "zemu_missing_entries");
+                        Bind(handle, a->missing_entries, "zemu_missing_entries") &&
+                        Bind(handle, a->modem_pending, "zemu_modem_pending") &&
+                        Bind(handle, a->default_scenario, "zemu_default_scenario") &&
+                        Bind(handle, a->parse_scenario, "zemu_parse_scenario") &&
+                        Bind(handle, a->load_scenario, "zemu_load_scenario");
         if (!ok) {
             delete a;
             return nullptr;

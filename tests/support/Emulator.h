@@ -19,6 +19,10 @@ struct EmulatorApi {
     decltype(&zemu_raise_indication) raise_indication;
     decltype(&zemu_open_connections) open_connections;
     decltype(&zemu_missing_entries) missing_entries;
+    decltype(&zemu_modem_pending) modem_pending;
+    decltype(&zemu_default_scenario) default_scenario;
+    decltype(&zemu_parse_scenario) parse_scenario;
+    decltype(&zemu_load_scenario) load_scenario;
 
     // The index-th recorded call; a default ZemuCall past the end.
     ZemuCall Call(unsigned long index) const;

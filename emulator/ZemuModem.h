@@ -1,0 +1,84 @@
+#pragma once
+
+// The emulated modem: plays a scenario on a worker thread of its own, answering accepted
+// sends through their ResponseCallback and raising indications through the registered
+// handler, as a real radio client library does.
+//
+// It shares the emulator's one lock: every method is called with that lock held, passed
+// in as `held`. The worker takes the lock to pick the next action and lets go of it for
+// the call, since a callback may call straight back into the emulator.
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "RilClientTypes.h"
+#include "ZemuScenario.h"
+
+namespace zemu {
+
+class Modem {
+  public:
+    using Lock = std::unique_lock<std::mutex>;
+
+    explicit Modem(std::mutex& lock) : lock_(lock) {}
+    Modem(const Modem&) = delete;
+    Modem& operator=(const Modem&) = delete;
+
+    // Plays `scenario` from now on; what the last one had queued is dropped. When this
+    // returns, no call from the last one is in progress (unless this runs on the worker).
+    void Play(Lock& held, Scenario scenario);
+    // Plays nothing from now on, drops everything queued and forgets the handler.
+    void Reset(Lock& held);
+
+    // Whether the scenario refuses sends of `msg_id`.
+    bool Refuses(unsigned int msg_id) const;
+    // Actions queued or being delivered.
+    unsigned long PendingCount() const { return queue_.size() + (delivering_ ? 1 : 0); }
+
+    // A send on `connection` was accepted: queues what the scenario does in answer.
+    void Accepted(Lock& held, void* connection, unsigned int msg_id, ResponseCallback callback,
+                  unsigned int channel);
+    // `handler` now receives `connection`'s indications: starts the timed indications.
+    void HandlerRegistered(Lock& held, void* connection, UnsolicitedResponseHandler handler);
+    // `connection` is closed: nothing more reaches it, and when this returns no call to it
+    // is in progress (unless this runs on the worker itself, inside such a call).
+    void Closed(Lock& held, void* connection);
+
+  private:
+    using Clock = std::chrono::steady_clock;
+
+    struct Pending {
+        void* connection;
+        Action::Kind kind;
+        unsigned int msg_id;
+        int status;
+        ResponseCallback callback;  // responses only
+        unsigned int channel;
+        std::vector<unsigned char> payload;
+    };
+
+    void Queue(Lock& held, void* connection, const Action& action, unsigned int msg_id,
+               ResponseCallback callback, unsigned int channel);
+    void StartWorker(Lock& held);
+    void AwaitNoDelivery(Lock& held);
+    [[noreturn]] void Run();
+
+    std::mutex& lock_;
+    Scenario scenario_;
+    // Ordered by due time; equal times keep the order they were queued in.
+    std::multimap<Clock::time_point, Pending> queue_;
+    void* handler_connection_ = nullptr;
+    UnsolicitedResponseHandler handler_ = nullptr;
+    std::condition_variable wake_;       // the queue changed
+    std::condition_variable delivered_;  // a call to a callback returned
+    bool delivering_ = false;
+    bool worker_started_ = false;
+    std::thread::id worker_id_;
+};
+
+}  // namespace zemu

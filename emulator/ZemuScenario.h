@@ -1,0 +1,58 @@
+#pragma once
+
+// What the emulated modem does, as read from a scenario: a small line-based text.
+//
+//     # a comment, to the end of the line
+//     after 200ms indicate 4007 0a0b0c   raise 4007 200 ms after a handler is registered
+//     on 210 respond 0 01ff              answer each accepted send of 210
+//     on 210 after 50ms indicate 4008    ... and raise 4008 50 ms after it
+//     on any respond 0                   answer sends that no `on ID` rule names
+//     refuse 203                         RILC_Send of 203 answers 1
+//
+// The parser is a pure function of the text, so that it can be tested and fuzzed alone.
+
+#include <stddef.h>
+
+#include <vector>
+
+namespace zemu {
+
+// Bounds that keep any input, however large, to a small parsed result.
+inline constexpr size_t kMaxLineLength = 4096;
+inline constexpr size_t kMaxRules = 1024;
+inline constexpr size_t kMaxPayload = 1024;
+inline constexpr unsigned long kMaxDelayMs = 3600000;  // an hour
+
+struct Action {
+    enum Kind : unsigned char { kRespond, kIndicate };
+    Kind kind = kIndicate;
+    unsigned int msg_id = 0;  // the indication's id; unused for a response
+    int status = 0;           // the response's status; unused for an indication
+    unsigned long delay_ms = 0;
+    std::vector<unsigned char> payload;
+};
+
+// An `on` rule: what follows an accepted send of `msg_id`, or of any id no other rule
+// names.
+struct Reaction {
+    bool any = false;
+    unsigned int msg_id = 0;
+    Action action;
+};
+
+struct Scenario {
+    std::vector<Action> timed;        // indications, counted from a handler's registration
+    std::vector<Reaction> reactions;  // in the order of the text
+    std::vector<unsigned int> refused;
+};
+
+struct ParseError {
+    int line = 0;  // 1 for the first line
+    char what[200] = {};
+};
+
+// Parses `length` bytes at `text` (null is read as empty). Returns true and fills *out,
+// or false and fills *error with the first malformed line.
+bool ParseScenario(const char* text, size_t length, Scenario* out, ParseError* error);
+
+}  // namespace zemu

@@ -1,0 +1,202 @@
+// The emulated modem behind the library: scenarios loaded through the control interface,
+// answers and indications delivered on the modem's own thread through the library, as a
+// real radio client library delivers them. Each test starts in a fresh process.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Emulator.h"
+#include "LogCapture.h"
+#include "ModemEvents.h"
+#include "ZEMRilGps.h"
+
+using namespace zemril_test;
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+class EmulatedModem : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        emu = LoadEmulator();
+        ASSERT_NE(emu, nullptr) << "this scenario needs the emulator on the search path";
+        emu->reset();
+    }
+    void TearDown() override { GpsClose(); }
+
+    void Load(const char* scenario) {
+        char what[256] = {};
+        ASSERT_EQ(emu->load_scenario(scenario, what, sizeof(what)), 0) << what;
+    }
+    void OpenWith(UnsolicitedResponseHandler callback) {
+        ASSERT_EQ(RegisterCallback(callback), ZEMRIL_GPS_SUCCESS);
+        ASSERT_EQ(GpsOpen(), ZEMRIL_GPS_SUCCESS);
+    }
+    static ModemEvent Next() {
+        ModemEvent e{};
+        EXPECT_TRUE(ModemEvents::Next(&e)) << "nothing came from the modem";
+        return e;
+    }
+
+    const EmulatorApi* emu = nullptr;
+};
+
+void ExpectResponse(const ModemEvent& e, unsigned int id, int status, const Bytes& payload,
+                    unsigned int channel) {
+    EXPECT_EQ(e.kind, ModemEvent::kResponse);
+    EXPECT_EQ(e.msg_id, id);
+    EXPECT_EQ(e.status, status);
+    EXPECT_EQ(e.payload, payload);
+    EXPECT_EQ(e.length, payload.size());
+    EXPECT_EQ(e.channel, channel);
+}
+
+void ExpectIndication(const ModemEvent& e, unsigned int id, const Bytes& payload,
+                      unsigned int channel) {
+    EXPECT_EQ(e.kind, ModemEvent::kIndication);
+    EXPECT_EQ(e.msg_id, id);
+    EXPECT_EQ(e.payload, payload);
+    EXPECT_EQ(e.length, payload.size());
+    EXPECT_EQ(e.channel, channel);
+}
+
+TEST_F(EmulatedModem, AnswersAnAcceptedSendOnItsOwnThreadThroughTheSendsCallback) {
+    Load("on 210 respond 7 01ff");
+    OpenWith(&ModemEvents::OnIndication);
+    unsigned char payload[2] = {0x0a, 0x0b};
+    ASSERT_EQ(IndLppRequestAssistData(payload, 2, &ModemEvents::OnResponse, 3), ZEMRIL_GPS_SUCCESS);
+
+    const ModemEvent e = Next();
+    ExpectResponse(e, 210, 7, {0x01, 0xff}, 3);
+    EXPECT_NE(e.thread, std::this_thread::get_id());
+}
+
+TEST_F(EmulatedModem, ScriptedIndicationsReachTheCallbackThroughTheRelayInTimeOrder) {
+    // Written out of order: the times decide. 4101 is decoded by the relay, not forwarded.
+    Load(
+        "after 40ms indicate 4003\n"
+        "after 0ms indicate 4007 0a0b0c\n"
+        "after 20ms indicate 4101 01\n");
+    OpenWith(&ModemEvents::OnIndication);
+
+    const ModemEvent first = Next();
+    ExpectIndication(first, 4007, {0x0a, 0x0b, 0x0c}, 0);
+    EXPECT_NE(first.thread, std::this_thread::get_id());
+    ExpectIndication(Next(), 4003, {}, 0);
+
+    const std::vector<LogLine> lines = Lines(kMain);
+    const LogLine state = MainInfo("UE position update request state=%s(%02x)", "START", 1u);
+    const LogLine name = MainInfo("%s() %s = %d", "ZEMRilClient__OnUnsolicitedResponse",
+                                  "RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA", 4007);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), state), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), name), lines.end());
+}
+
+TEST_F(EmulatedModem, OnRulesFollowTheSendInTheirOrderAndAnyTakesOnlyUnnamedIds) {
+    Load(
+        "on any respond 5\n"
+        "on 210 indicate 4001 aa\n"
+        "on 210 respond 0\n"
+        "on 210 after 30ms indicate 4002\n");
+    OpenWith(&ModemEvents::OnIndication);
+
+    ASSERT_EQ(RequestAGPS(210, nullptr, 0, &ModemEvents::OnResponse, 9), ZEMRIL_GPS_SUCCESS);
+    ExpectIndication(Next(), 4001, {0xaa}, 9);
+    ExpectResponse(Next(), 210, 0, {}, 9);
+    ExpectIndication(Next(), 4002, {}, 9);
+
+    ASSERT_EQ(RequestAGPS(4000000000u, nullptr, 0, &ModemEvents::OnResponse, 1),
+              ZEMRIL_GPS_SUCCESS);
+    ExpectResponse(Next(), 4000000000u, 5, {}, 1);
+}
+
+TEST_F(EmulatedModem, RefusedSendGivesThreeAndNoAnswer) {
+    Load("refuse 203\non any respond 0\n");
+    OpenWith(&ModemEvents::OnIndication);
+
+    EXPECT_EQ(GpsMoLocationReq(nullptr, 0, &ModemEvents::OnResponse, 1), ZEMRIL_GPS_SEND_REFUSED);
+    EXPECT_EQ(emu->LastCall().result, 1);
+    // Anything owed to the refused send would have come before this answer.
+    ASSERT_EQ(IndLppRequestAssistData(nullptr, 0, &ModemEvents::OnResponse, 1), ZEMRIL_GPS_SUCCESS);
+    ExpectResponse(Next(), 210, 0, {}, 1);
+}
+
+TEST_F(EmulatedModem, AfterAResetTheModemPlaysNothingUntilAScenarioLoads) {
+    Load("after 0ms indicate 4007\non any respond 0\n");
+    emu->reset();
+    OpenWith(&ModemEvents::OnIndication);
+    ASSERT_EQ(IndLppRequestAssistData(nullptr, 0, &ModemEvents::OnResponse, 1), ZEMRIL_GPS_SUCCESS);
+    // Nothing queued, nothing on its way, nothing delivered.
+    EXPECT_EQ(emu->modem_pending(), 0u);
+    ModemEvent e{};
+    EXPECT_FALSE(ModemEvents::Next(&e, std::chrono::milliseconds(0))) << e.msg_id;
+
+    Load("on 211 respond 0\n");
+    ASSERT_EQ(LppProvideLocationInfoInd(nullptr, 0, &ModemEvents::OnResponse, 1),
+              ZEMRIL_GPS_SUCCESS);
+    ExpectResponse(Next(), 211, 0, {}, 1);
+}
+
+TEST_F(EmulatedModem, MalformedScenarioRefusesEveryOpenUntilAReset) {
+    char what[256] = {};
+    EXPECT_EQ(emu->load_scenario("on 210 respond 0\nrefuse\n", what, sizeof(what)), 2);
+    EXPECT_STREQ(what, "'refuse' needs a message id");
+
+    EXPECT_EQ(GpsOpen(), ZEMRIL_GPS_OPEN_FAILED);
+    EXPECT_EQ(GpsOpen(), ZEMRIL_GPS_OPEN_FAILED);
+    EXPECT_EQ(emu->open_connections(), 0);
+
+    emu->reset();
+    EXPECT_EQ(GpsOpen(), ZEMRIL_GPS_SUCCESS);
+}
+
+// Callbacks that call back into the library from the modem's thread: the emulator must
+// not hold its lock while they run, and a close from inside must not wait for itself.
+std::atomic<int> gSendFromIndication{-1};
+std::atomic<int> gCloseFromResponse{-1};
+
+void SendingIndication(unsigned int msgId, void* data, unsigned long length, unsigned int channel) {
+    gSendFromIndication = IndLppRequestAssistData(nullptr, 0, &ModemEvents::OnResponse, 4);
+    ModemEvents::OnIndication(msgId, data, length, channel);
+}
+
+void ClosingResponse(unsigned int msgId, int status, void* data, unsigned long length,
+                     unsigned int channel) {
+    gCloseFromResponse = GpsClose();
+    ModemEvents::OnResponse(msgId, status, data, length, channel);
+}
+
+TEST_F(EmulatedModem, CallbacksMaySendAndCloseFromTheModemsThread) {
+    Load("after 0ms indicate 4007\non 210 respond 0\non 203 respond 0\n");
+    OpenWith(&SendingIndication);
+
+    ExpectIndication(Next(), 4007, {}, 0);
+    EXPECT_EQ(gSendFromIndication, ZEMRIL_GPS_SUCCESS);
+    ExpectResponse(Next(), 210, 0, {}, 4);
+
+    ASSERT_EQ(GpsMoLocationReq(nullptr, 0, &ClosingResponse, 2), ZEMRIL_GPS_SUCCESS);
+    ExpectResponse(Next(), 203, 0, {}, 2);
+    EXPECT_EQ(gCloseFromResponse, ZEMRIL_GPS_SUCCESS);
+    EXPECT_EQ(emu->open_connections(), 0);
+}
+
+TEST_F(EmulatedModem, CloseDropsWhatTheConnectionStillHadComing) {
+    Load("on 210 after 30ms respond 0\non 211 after 60ms respond 0\n");
+    OpenWith(&ModemEvents::OnIndication);
+    ASSERT_EQ(IndLppRequestAssistData(nullptr, 0, &ModemEvents::OnResponse, 1), ZEMRIL_GPS_SUCCESS);
+    GpsClose();
+
+    // Had the close kept it, the answer to 210 would be due first.
+    ASSERT_EQ(GpsOpen(), ZEMRIL_GPS_SUCCESS);
+    ASSERT_EQ(LppProvideLocationInfoInd(nullptr, 0, &ModemEvents::OnResponse, 1),
+              ZEMRIL_GPS_SUCCESS);
+    ExpectResponse(Next(), 211, 0, {}, 1);
+}
+
+}  // namespace

@@ -1,0 +1,312 @@
+// The zemril-gps tool end to end: the built binary in a subprocess, loading the built
+// libzemril-gps.so, which loads the emulated libzemril-client.so, all from the library
+// search path CTest sets. Scenarios are written to files and chosen with
+// ZEMRIL_EMULATOR_SCENARIO, as a user does.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "ToolProcess.h"
+#include "ZEMRilGps.h"
+
+using namespace zemril_test;
+
+namespace {
+
+// A scenario file for one test, removed when the test ends.
+class ScenarioFile {
+  public:
+    explicit ScenarioFile(const std::string& text) {
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        path_ = ::testing::TempDir() + "zemril-scenario-" + std::to_string(getpid()) + "-" +
+                test->name() + ".txt";
+        FILE* f = fopen(path_.c_str(), "wb");
+        if (f != nullptr) {
+            fwrite(text.data(), 1, text.size(), f);
+            fclose(f);
+        }
+    }
+    ~ScenarioFile() { unlink(path_.c_str()); }
+
+    const std::string& path() const { return path_; }
+    std::string Variable() const { return "ZEMRIL_EMULATOR_SCENARIO=" + path_; }
+
+  private:
+    std::string path_;
+};
+
+// Whether `expected` appear in `lines` in this order, others in between allowed.
+::testing::AssertionResult InOrder(const std::vector<std::string>& lines,
+                                   const std::vector<std::string>& expected) {
+    size_t at = 0;
+    for (const std::string& e : expected) {
+        while (at < lines.size() && lines[at] != e) ++at;
+        if (at == lines.size()) {
+            return ::testing::AssertionFailure() << "missing, or out of order: \"" << e << "\"";
+        }
+        ++at;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+TEST(ZemrilGpsTool, DemoTellsTheWholeLifeOnTheBuiltInScenario) {
+    const ToolResult r = RunTool({"demo"});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_TRUE(InOrder(SplitLines(r.out),
+                        {
+                            " 1. RegisterCallback(the stack's indication callback) = 0: "
+                            "registered",
+                            " 2. GpsOpen() = 0: open",
+                            "      indication 4006 RILC_UNSOL_GPS_LPP_REQUEST_CAPABILITIES, "
+                            "1 byte: 01",
+                            "      indication 2014 RILC_UNSOL_SIM_OPERATOR_NUMERIC, 6 bytes: "
+                            "333130323630",
+                            " 4. LppProvideCapabilitiesInd(3 bytes, channel 1) = 0: accepted",
+                            "      response 209, status 0, 0 bytes",
+                            "      indication 4007 RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA, "
+                            "4 bytes: 0a0b0c0d",
+                            " 5. IndLppRequestAssistData(1 byte, channel 1) = 0: accepted",
+                            "      response 210, status 0, 2 bytes: 01ff",
+                            " 6. GpsMoLocationReq(1 byte, channel 2) = 0: accepted",
+                            "      response 203, status 0, 1 byte: 5a",
+                            "      indication 4008 RILC_UNSOL_GPS_LPP_REQUEST_LOCATION_INFO, "
+                            "2 bytes: 0102",
+                            " 7. GpsControlPlaneEnable(1 byte, channel 1) = 0: accepted",
+                            "      response 222, status 0, 0 bytes",
+                            " 8. IndReleaseGps(0 bytes, channel 1) = 0: accepted",
+                            "      response 207, status 0, 0 bytes",
+                            "      indication 4003 RILC_UNSOL_GPS_RELEASE_GPS, 0 bytes",
+                            " 9. RequestAGPS(300, 1 byte, channel 1) = 0: accepted",
+                            "      response 300, status 0, 0 bytes",
+                            "10. LppGpsErrorInd(1 byte, channel 1) = 3: refused by the radio "
+                            "client library",
+                            "11. GpsClose() = 0: closed",
+                            "12. GpsSetFreqAiding(0 bytes, channel 255) = 2: no connection "
+                            "open",
+                            "demo: every step went as the built-in scenario says",
+                        }))
+        << r.out;
+    EXPECT_FALSE(Contains(r.out, "was due")) << r.out;
+    EXPECT_FALSE(Contains(r.out, "not due")) << r.out;
+    // What the stack never sees, the library's log shows.
+    EXPECT_TRUE(Contains(r.err, "UE position update request state=START(01)")) << r.err;
+    EXPECT_TRUE(Contains(r.err, "UE position update request state=STOP(00)")) << r.err;
+    EXPECT_TRUE(Contains(r.err, "ZEMRilClient__OnUnsolicitedResponse() Unknown msgId = 4050"))
+        << r.err;
+    EXPECT_TRUE(Contains(r.err, "GpsClose() gZEMRILC_Close() ... OK.")) << r.err;
+}
+
+TEST(ZemrilGpsTool, ListShowsEveryRequestAndIndication) {
+    const ToolResult r = RunTool({"list"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::vector<std::string> lines = SplitLines(r.out);
+    int found = 0;
+    const auto has = [&](const std::string& pattern) {
+        const std::regex re(pattern);
+        for (const std::string& l : lines) {
+            if (std::regex_match(l, re)) {
+                ++found;
+                return true;
+            }
+        }
+        return false;
+    };
+#define EXPECT_REQUEST_LINE(name, id) EXPECT_TRUE(has("  " #name " +" #id)) << #name;
+    ZEMRIL_GPS_REQUESTS(EXPECT_REQUEST_LINE)
+#undef EXPECT_REQUEST_LINE
+#define EXPECT_INDICATION_LINE(id, name, forwarded)                              \
+    EXPECT_TRUE(has("  " #id "  " #name " +" +                                   \
+                    std::string(forwarded ? "forwarded"                          \
+                                          : "decoded \\(state byte logged, not " \
+                                            "forwarded\\)")))                    \
+        << #name;
+    ZEMRIL_GPS_INDICATIONS(EXPECT_INDICATION_LINE)
+#undef EXPECT_INDICATION_LINE
+    EXPECT_EQ(found, 56);
+}
+
+TEST(ZemrilGpsTool, SendPrintsTheStatusAndThenTheResponse) {
+    const ScenarioFile scenario("on 210 respond 0 01ff\non any respond 0\n");
+    ToolResult r =
+        RunTool({"send", "IndLppRequestAssistData", "0a0B", "--channel", "3", "--wait", "20000"},
+                {scenario.Variable()});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(SplitLines(r.out), (std::vector<std::string>{
+                                     "GpsOpen() = 0: open",
+                                     "IndLppRequestAssistData(2 bytes, channel 3) = 0: "
+                                     "accepted",
+                                     "response 210, status 0, 2 bytes: 01ff",
+                                     "GpsClose() = 0",
+                                 }));
+
+    // Any id, through RequestAGPS, on the default channel.
+    r = RunTool({"send", "4294967295", "--wait", "20000"}, {scenario.Variable()});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_TRUE(
+        InOrder(SplitLines(r.out), {"RequestAGPS(4294967295, 0 bytes, channel 255) = 0: accepted",
+                                    "response 4294967295, status 0, 0 bytes"}))
+        << r.out;
+}
+
+TEST(ZemrilGpsTool, SendFailsOnAFailedStatusAndWhenNoResponseComes) {
+    struct Case {
+        const char* scenario;
+        std::vector<std::string> args;
+        int exit_code;
+        const char* line;
+    };
+    const std::vector<Case> cases = {
+        {"refuse 203\n",
+         {"send", "GpsMoLocationReq", "01"},
+         1,
+         "GpsMoLocationReq(1 byte, channel 255) = 3: refused by the radio client library"},
+        {"on 210 respond 9 ee\n",
+         {"send", "210", "--wait", "20000"},
+         1,
+         "response 210, status 9, 1 byte: ee"},
+        {"", {"send", "210", "--wait", "50"}, 3, "no response within 50 ms"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scenario);
+        const ScenarioFile scenario(c.scenario);
+        const ToolResult r = RunTool(c.args, {scenario.Variable()});
+        EXPECT_EQ(r.exit_code, c.exit_code) << r.out << r.err;
+        const std::vector<std::string> lines = SplitLines(r.out);
+        EXPECT_TRUE(InOrder(lines, {"GpsOpen() = 0: open", c.line, "GpsClose() = 0"})) << r.out;
+    }
+}
+
+TEST(ZemrilGpsTool, MalformedOrMissingScenarioIsReportedAndEveryOpenFails) {
+    const ScenarioFile bad("on 210 respond 0\n\non 210 reply 0\n");
+    ToolResult r = RunTool({"send", "210"}, {bad.Variable()});
+    EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
+    EXPECT_TRUE(
+        Contains(r.err, bad.path() + ":3: unknown action 'reply' (expected respond or indicate)"))
+        << r.err;
+    EXPECT_TRUE(Contains(r.out, "GpsOpen() = 4: ")) << r.out;
+
+    r = RunTool({"listen", "--seconds", "1"},
+                {"ZEMRIL_EMULATOR_SCENARIO=" + bad.path() + ".missing"});
+    EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
+    EXPECT_TRUE(Contains(r.err, bad.path() + ".missing: cannot read the scenario")) << r.err;
+    EXPECT_TRUE(Contains(r.out, "GpsOpen() = 4: ")) << r.out;
+}
+
+TEST(ZemrilGpsTool, ListenPrintsEachForwardedIndicationUntilTheTimeRunsOut) {
+    const ScenarioFile scenario(
+        "after 0ms indicate 4007 0a0b0c\nafter 10ms indicate 4101 01\n"
+        "after 20ms indicate 4003\n");
+    const ToolResult r = RunTool({"listen", "--seconds", "1"}, {scenario.Variable()});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    const std::vector<std::string> lines = SplitLines(r.out);
+    ASSERT_EQ(lines.size(), 6u) << r.out;
+    EXPECT_EQ(lines[0], "RegisterCallback(the tool's indication callback) = 0: registered");
+    EXPECT_EQ(lines[1], "GpsOpen() = 0: open");
+    EXPECT_EQ(lines[2], "listening for 1 s; Ctrl-C stops");
+    const std::string time = "[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3}";
+    EXPECT_TRUE(std::regex_match(
+        lines[3], std::regex(time + "  4007  RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA  3 bytes  "
+                                    "0a0b0c")))
+        << lines[3];
+    EXPECT_TRUE(std::regex_match(
+        lines[4], std::regex(time + "  4003  RILC_UNSOL_GPS_RELEASE_GPS  0 bytes  ")))
+        << lines[4];
+    EXPECT_EQ(lines[5], "GpsClose() = 0");
+    EXPECT_TRUE(Contains(r.err, "UE position update request state=START(01)")) << r.err;
+}
+
+TEST(ZemrilGpsTool, ListenStopsOnCtrlCAndClosesCleanly) {
+    const ScenarioFile scenario("after 0ms indicate 4007 0a\n");
+    ToolProcess tool({"listen"}, {scenario.Variable()});
+    ASSERT_TRUE(tool.started());
+    ASSERT_TRUE(tool.WaitForOutput("RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA  1 byte  0a\n"));
+    tool.Signal(SIGINT);
+    const ToolResult r = tool.Finish();
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_TRUE(
+        InOrder(SplitLines(r.out), {"listening until Ctrl-C", "interrupted", "GpsClose() = 0"}))
+        << r.out;
+    EXPECT_TRUE(Contains(r.err, "GpsClose() gZEMRILC_Close() ... OK.")) << r.err;
+}
+
+TEST(ZemrilGpsTool, HelpIsOnStandardOutput) {
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--help"},
+                                               {"-h"},
+                                               {"help"},
+                                               {"list", "--help"},
+                                               {"send", "--help"},
+                                               {"send", "NoSuchRequest", "--help"},
+                                               {"listen", "-h"},
+                                               {"demo", "--help"}}) {
+        SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
+        const ToolResult r = RunTool(args);
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.out.rfind("usage: zemril-gps", 0), 0u) << r.out;
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+TEST(ZemrilGpsTool, BadArgumentsGiveOneLineAndExitCodeTwo) {
+    const std::string long_hex(1001, 'a');
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"bogus"},
+        {""},
+        {"--bogus"},
+        {"list", "extra"},
+        {"send"},
+        {"send", "NoSuchRequest"},
+        {"send", "gpsmolocationreq"},
+        {"send", "4294967296"},
+        {"send", "99999999999999999999999"},
+        {"send", "-5"},
+        {"send", "0x10"},
+        {"send", ""},
+        {"send", "210", "abc"},
+        {"send", "210", "zz"},
+        {"send", "210", long_hex},
+        {"send", "210", "0a", "0b"},
+        {"send", "210", "--channel"},
+        {"send", "210", "--channel", "4294967296"},
+        {"send", "210", "--channel", "-1"},
+        {"send", "210", "--channel", "x"},
+        {"send", "210", "--wait"},
+        {"send", "210", "--wait", "3600001"},
+        {"send", "210", "--wait", "1.5"},
+        {"send", "210", "--bogus"},
+        {"send", "210\n", "0a"},
+        {"send", "\xff\xfe"},
+        {"listen", "--seconds"},
+        {"listen", "--seconds", "0"},
+        {"listen", "--seconds", "86401"},
+        {"listen", "--seconds", "ten"},
+        {"listen", "extra"},
+        {"listen", "--wait", "5"},
+        {"demo", "extra"},
+    };
+    for (const std::vector<std::string>& args : cases) {
+        std::string label;
+        for (const std::string& a : args) label += "[" + a + "]";
+        SCOPED_TRACE(label);
+        const ToolResult r = RunTool(args);
+        EXPECT_EQ(r.exit_code, 2) << r.out << r.err;
+        EXPECT_EQ(r.out, "");
+        const std::vector<std::string> lines = SplitLines(r.err);
+        ASSERT_EQ(lines.size(), 1u) << r.err;
+        EXPECT_EQ(lines[0].rfind("zemril-gps: ", 0), 0u) << r.err;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,62 @@
+#pragma once
+
+// The built zemril-gps tool run in a subprocess, its standard output and error captured.
+//
+// The build passes the tool's path as ZEMRIL_GPS_TOOL and, when the tests run under an
+// emulator (cross builds), the command that runs the tool's binary as ZEMRIL_TOOL_LAUNCHER,
+// its words separated by blanks.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace zemril_test {
+
+struct ToolResult {
+    int exit_code;  // 128 + the signal when a signal ended it
+    std::string out;
+    std::string err;
+};
+
+class ToolProcess {
+  public:
+    // Only a hung tool ever waits this long.
+    static constexpr std::chrono::seconds kPatience{60};
+
+    // Starts the tool with `args`, in this process's environment less
+    // ZEMRIL_EMULATOR_SCENARIO, plus the "NAME=value" entries of `env`.
+    explicit ToolProcess(const std::vector<std::string>& args,
+                         const std::vector<std::string>& env = {});
+    ~ToolProcess();
+    ToolProcess(const ToolProcess&) = delete;
+    ToolProcess& operator=(const ToolProcess&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    // Reads until standard output holds `text`; false when it did not within `timeout`.
+    bool WaitForOutput(const std::string& text, std::chrono::milliseconds timeout = kPatience);
+    void Signal(int signal_number);
+    // Reads both streams to their end and waits for the exit; a tool still running after
+    // `timeout` is killed.
+    ToolResult Finish(std::chrono::milliseconds timeout = kPatience);
+
+  private:
+    // Waits up to `timeout_ms` for output and reads what came; false once both streams
+    // have ended.
+    bool Pump(int timeout_ms);
+
+    pid_t pid_ = -1;
+    int out_fd_ = -1;
+    int err_fd_ = -1;
+    std::string out_;
+    std::string err_;
+};
+
+// Runs the tool to its end.
+ToolResult RunTool(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+
+// The lines of `text`, without their newlines.
+std::vector<std::string> SplitLines(const std::string& text);
+
+}  // namespace zemril_test

@@ -1,0 +1,41 @@
+#pragma once
+
+// What reaches the tool from the library's side, queued for the main thread. The callbacks
+// run on the radio client library's threads: they only copy what they are given and queue
+// it, and all printing happens on the main thread.
+
+#include <time.h>
+
+#include <vector>
+
+namespace zemril_tool {
+
+struct Event {
+    enum Kind { kResponse, kIndication, kInterrupt };
+    Kind kind = kInterrupt;
+    unsigned int msg_id = 0;
+    int status = 0;            // responses only
+    unsigned long length = 0;  // as the callback was given it
+    unsigned int channel = 0;
+    std::vector<unsigned char> payload;  // a copy, valid after the callback returned
+    timespec when = {};                  // wall-clock time of arrival
+};
+
+// Waits for the next event, at most `timeout_ms` (forever when negative). Returns false
+// when none came in time.
+bool NextEvent(Event* out, long timeout_ms);
+
+// The events queued so far, taken without waiting.
+std::vector<Event> TakeEvents();
+
+// The ResponseCallback and the indication callback the tool hands to the library.
+void OnResponse(unsigned int msgId, int status, void* data, unsigned long length,
+                unsigned int channel);
+void OnIndication(unsigned int msgId, void* data, unsigned long length, unsigned int channel);
+
+// Turns Ctrl-C (SIGINT) and SIGTERM into a kInterrupt event; a second one ends the
+// process at once. Call it before anything starts a thread: the signals are blocked in
+// the calling thread, and every thread started later inherits that.
+void WatchInterrupts();
+
+}  // namespace zemril_tool

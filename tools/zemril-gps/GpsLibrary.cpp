@@ -1,0 +1,55 @@
+#include "GpsLibrary.h"
+
+#include <dlfcn.h>
+#include <string.h>
+
+namespace zemril_tool {
+
+const RequestRow* FindRequest(const char* name) {
+    for (const RequestRow& row : kRequests) {
+        if (strcmp(row.name, name) == 0) return &row;
+    }
+    return nullptr;
+}
+
+const IndicationRow* FindIndication(unsigned int id) {
+    for (const IndicationRow& row : kIndications) {
+        if (row.id == id) return &row;
+    }
+    return nullptr;
+}
+
+namespace {
+
+template <typename Fn>
+bool Resolve(void* library, const char* name, Fn* slot, std::string* error) {
+    *slot = reinterpret_cast<Fn>(dlsym(library, name));
+    if (*slot != nullptr) return true;
+    *error = std::string("libzemril-gps.so has no ") + name;
+    return false;
+}
+
+}  // namespace
+
+bool LoadGpsLibrary(GpsLibrary* out, std::string* error) {
+    void* library = dlopen("libzemril-gps.so", RTLD_NOW);
+    if (library == nullptr) {
+        const char* reason = dlerror();
+        *error = std::string("cannot load libzemril-gps.so: ") + (reason ? reason : "unknown");
+        return false;
+    }
+    GpsLibrary gps{};
+    if (!Resolve(library, "GpsOpen", &gps.gps_open, error) ||
+        !Resolve(library, "GpsClose", &gps.gps_close, error) ||
+        !Resolve(library, "RegisterCallback", &gps.register_callback, error) ||
+        !Resolve(library, "RequestAGPS", &gps.request_agps, error)) {
+        return false;
+    }
+    for (size_t i = 0; i < kRequestCount; ++i) {
+        if (!Resolve(library, kRequests[i].name, &gps.requests[i], error)) return false;
+    }
+    *out = gps;
+    return true;
+}
+
+}  // namespace zemril_tool

@@ -1,0 +1,55 @@
+#pragma once
+
+// libzemril-gps.so as the tool reaches it: loaded by name, each function resolved by its
+// exported name and typed from its declaration in the public header.
+
+#include <string>
+
+#include "ZEMRilGps.h"
+
+namespace zemril_tool {
+
+using RequestFunction = decltype(&GpsSetFreqAiding);
+
+struct RequestRow {
+    const char* name;
+    unsigned int id;
+};
+
+#define ZEMRIL_TOOL_REQUEST_ROW(name, id) {#name, id},
+inline constexpr RequestRow kRequests[] = {ZEMRIL_GPS_REQUESTS(ZEMRIL_TOOL_REQUEST_ROW)};
+#undef ZEMRIL_TOOL_REQUEST_ROW
+inline constexpr size_t kRequestCount = sizeof(kRequests) / sizeof(kRequests[0]);
+
+struct IndicationRow {
+    unsigned int id;
+    const char* name;
+    bool forwarded;
+};
+
+#define ZEMRIL_TOOL_INDICATION_ROW(id, name, forwarded) {id, #name, forwarded != 0},
+inline constexpr IndicationRow kIndications[] = {
+    ZEMRIL_GPS_INDICATIONS(ZEMRIL_TOOL_INDICATION_ROW)};
+#undef ZEMRIL_TOOL_INDICATION_ROW
+
+// The row named `name`, or null.
+const RequestRow* FindRequest(const char* name);
+// The row of indication `id`, or null when it is outside the catalogue.
+const IndicationRow* FindIndication(unsigned int id);
+
+struct GpsLibrary {
+    decltype(&GpsOpen) gps_open;
+    decltype(&GpsClose) gps_close;
+    decltype(&RegisterCallback) register_callback;
+    decltype(&RequestAGPS) request_agps;
+    RequestFunction requests[kRequestCount];  // in the order of kRequests
+
+    RequestFunction Named(const RequestRow& row) const { return requests[&row - kRequests]; }
+};
+
+// Loads "libzemril-gps.so" from the library search path and resolves every function the
+// tool uses. Returns false with a one-line reason in *error when it cannot. The library
+// stays loaded for the life of the process.
+bool LoadGpsLibrary(GpsLibrary* out, std::string* error);
+
+}  // namespace zemril_tool

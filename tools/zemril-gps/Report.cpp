@@ -1,0 +1,94 @@
+#include "Report.h"
+
+#include <stdio.h>
+
+#include "GpsLibrary.h"
+#include "ZEMRilGps.h"
+
+namespace zemril_tool {
+
+const char* OpenStatusWords(int status) {
+    switch (status) {
+        case ZEMRIL_GPS_SUCCESS:
+            return "open";
+        case ZEMRIL_GPS_NO_CONNECTION:
+            return "no radio client helper";
+        case ZEMRIL_GPS_OPEN_FAILED:
+            return "the open gave no connection: no usable libzemril-client.so, or it refused";
+        case ZEMRIL_GPS_REGISTER_FAILED:
+            return "the indication handler could not be registered";
+        default:
+            return "unknown status";
+    }
+}
+
+const char* RequestStatusWords(int status) {
+    switch (status) {
+        case ZEMRIL_GPS_SUCCESS:
+            return "accepted";
+        case ZEMRIL_GPS_NO_CONNECTION:
+            return "no connection open";
+        case ZEMRIL_GPS_SEND_REFUSED:
+            return "refused by the radio client library";
+        default:
+            return "unknown status";
+    }
+}
+
+const char* RegisterStatusWords(int status) {
+    switch (status) {
+        case ZEMRIL_GPS_SUCCESS:
+            return "registered";
+        case ZEMRIL_GPS_CALLBACK_ALREADY_SET:
+            return "another callback is registered already";
+        default:
+            return "unknown status";
+    }
+}
+
+std::string ByteCount(unsigned long n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
+
+std::string Hex(const std::vector<unsigned char>& bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (unsigned char b : bytes) {
+        out.push_back(kDigits[b >> 4]);
+        out.push_back(kDigits[b & 15]);
+    }
+    return out;
+}
+
+namespace {
+
+std::string PayloadTail(const Event& e) {
+    if (e.payload.empty()) return "";
+    std::string tail = ": " + Hex(e.payload);
+    if (e.payload.size() < e.length) tail += "...";
+    return tail;
+}
+
+}  // namespace
+
+std::string DescribeResponse(const Event& e) {
+    return "response " + std::to_string(e.msg_id) + ", status " + std::to_string(e.status) + ", " +
+           ByteCount(e.length) + PayloadTail(e);
+}
+
+std::string DescribeIndication(const Event& e) {
+    const IndicationRow* row = FindIndication(e.msg_id);
+    return "indication " + std::to_string(e.msg_id) + " " +
+           (row != nullptr ? row->name : "(outside the catalogue)") + ", " + ByteCount(e.length) +
+           PayloadTail(e);
+}
+
+std::string ClockTime(const timespec& when) {
+    struct tm local = {};
+    localtime_r(&when.tv_sec, &local);
+    char text[32];
+    snprintf(text, sizeof(text), "%02d:%02d:%02d.%03ld", local.tm_hour, local.tm_min, local.tm_sec,
+             static_cast<long>(when.tv_nsec / 1000000));
+    return text;
+}
+
+}  // namespace zemril_tool

@@ -1,0 +1,31 @@
+#pragma once
+
+// How the tool writes what it sees: statuses in words, payloads in hex.
+
+#include <stddef.h>
+
+#include <string>
+#include <vector>
+
+#include "Events.h"
+
+namespace zemril_tool {
+
+// What each of the library's status values means for the call that returned it.
+const char* OpenStatusWords(int status);
+const char* RequestStatusWords(int status);
+const char* RegisterStatusWords(int status);
+
+// "1 byte", "12 bytes".
+std::string ByteCount(unsigned long n);
+// Lower-case hex digit pairs; empty for no bytes.
+std::string Hex(const std::vector<unsigned char>& bytes);
+
+// "response 210, status 0, 2 bytes: 01ff"
+std::string DescribeResponse(const Event& e);
+// "indication 4007 RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA, 3 bytes: 0a0b0c"
+std::string DescribeIndication(const Event& e);
+// "12:34:56.789", local time.
+std::string ClockTime(const timespec& when);
+
+}  // namespace zemril_tool
