@@ -5,7 +5,7 @@
 AARCH64_BUILD ?= build/aarch64
 # What the check reads with `file`: the library, the emulated client library, the tests.
 AARCH64_OBJECTS = lib/libzemril-gps.so emulator/full/libzemril-client.so \
-    bin/zemril_tests bin/zemril_c_caller
+    bin/zemril_tests bin/zemril_c_caller bin/zemril-gps
 
 SUITES += test-aarch64
 .PHONY: test-aarch64
