@@ -29,19 +29,26 @@ void Modem::Accepted(Lock& held, void* connection, unsigned int msg_id, Response
     // The rules naming the id, or when there are none, the `on any` rules.
     bool named = false;
     for (const Reaction& r : scenario_.reactions) named = named || (!r.any && r.msg_id == msg_id);
+    // Every delay counts from the send, however long queueing the ones before it takes.
+    const Clock::time_point sent = Clock::now();
     for (const Reaction& r : scenario_.reactions) {
         const bool applies = named ? !r.any && r.msg_id == msg_id : r.any;
         if (!applies) continue;
         // A send without a callback has nobody to hear its response.
         if (r.action.kind == Action::kRespond && callback == nullptr) continue;
-        Queue(held, connection, r.action, msg_id, callback, channel);
+        Queue(held, sent, connection, r.action, msg_id, callback, channel);
     }
 }
 
 void Modem::HandlerRegistered(Lock& held, void* connection, UnsolicitedResponseHandler handler) {
     handler_connection_ = connection;
     handler_ = handler;
-    for (const Action& a : scenario_.timed) Queue(held, connection, a, a.msg_id, nullptr, 0);
+    // Every time counts from the registration, however long queueing the ones before it
+    // takes (the first starts the worker thread).
+    const Clock::time_point registered = Clock::now();
+    for (const Action& a : scenario_.timed) {
+        Queue(held, registered, connection, a, a.msg_id, nullptr, 0);
+    }
 }
 
 void Modem::Closed(Lock& held, void* connection) {
@@ -55,8 +62,8 @@ void Modem::Closed(Lock& held, void* connection) {
     AwaitNoDelivery(held);
 }
 
-void Modem::Queue(Lock& held, void* connection, const Action& action, unsigned int msg_id,
-                  ResponseCallback callback, unsigned int channel) {
+void Modem::Queue(Lock& held, Clock::time_point from, void* connection, const Action& action,
+                  unsigned int msg_id, ResponseCallback callback, unsigned int channel) {
     Pending p{};
     p.connection = connection;
     p.kind = action.kind;
@@ -65,7 +72,7 @@ void Modem::Queue(Lock& held, void* connection, const Action& action, unsigned i
     p.callback = callback;
     p.channel = channel;
     p.payload = action.payload;
-    queue_.emplace(Clock::now() + std::chrono::milliseconds(action.delay_ms), std::move(p));
+    queue_.emplace(from + std::chrono::milliseconds(action.delay_ms), std::move(p));
     StartWorker(held);
     wake_.notify_one();
 }

@@ -62,8 +62,9 @@ class Modem {
         std::vector<unsigned char> payload;
     };
 
-    void Queue(Lock& held, void* connection, const Action& action, unsigned int msg_id,
-               ResponseCallback callback, unsigned int channel);
+    // Queues `action`, due its delay after `from`.
+    void Queue(Lock& held, Clock::time_point from, void* connection, const Action& action,
+               unsigned int msg_id, ResponseCallback callback, unsigned int channel);
     void StartWorker(Lock& held);
     void AwaitNoDelivery(Lock& held);
     [[noreturn]] void Run();

@@ -1,0 +1,326 @@
+// The threads the interface allows at once: a registration while the emulated modem's
+// thread delivers indications, requests on several threads while that thread delivers
+// their answers, and many requests at once on one connection. Run under
+// ThreadSanitizer, these show any unsynchronised access; in every build they check what
+// arrived.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "Emulator.h"
+#include "ExpectedLines.h"
+#include "GpsState.h"
+#include "LogCapture.h"
+#include "ZEMRilGps.h"
+
+using namespace zemril_test;
+
+namespace {
+
+void Sink(unsigned int, int, void*, unsigned long, unsigned int) {}
+
+// Only a broken modem keeps an answer waiting this long.
+constexpr std::chrono::seconds kPatience{20};
+
+// Waits by yielding, never by sleeping: the condition is another thread's progress.
+template <typename Condition>
+void SpinUntil(Condition done) {
+    while (!done()) std::this_thread::yield();
+}
+
+class Concurrency : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        emu = LoadEmulator();
+        ASSERT_NE(emu, nullptr) << "this scenario needs the emulator on the search path";
+        emu->reset();
+        ASSERT_EQ(GpsOpen(), ZEMRIL_GPS_SUCCESS);
+        client = gZEMRILC_Handle;
+        first_call = emu->call_count();
+        ClearLines();
+    }
+    void TearDown() override { GpsClose(); }
+
+    // The modem's answers from now on.
+    void Load(const char* scenario) {
+        char what[256] = {};
+        ASSERT_EQ(emu->load_scenario(scenario, what, sizeof(what)), 0) << what;
+    }
+
+    const EmulatorApi* emu = nullptr;
+    void* client = nullptr;
+    unsigned long first_call = 0;  // the emulator's first call after the open
+};
+
+// What the indication callback saw. The channels are written on the modem's thread only
+// and read once it has delivered everything.
+constexpr unsigned kMaxDelivered = 1u << 16;
+unsigned gDeliveredChannels[kMaxDelivered];
+std::thread::id gDeliveryThread;
+std::atomic<unsigned> gDelivered{0};
+
+void CountingCallback(unsigned int msgId, void*, unsigned long, unsigned int channel) {
+    const unsigned n = gDelivered.load(std::memory_order_relaxed);
+    if (msgId == 4007 && n < kMaxDelivered) gDeliveredChannels[n] = channel;
+    gDeliveryThread = std::this_thread::get_id();
+    gDelivered.store(n + 1, std::memory_order_release);
+}
+
+// The responses the recorder received, by channel, and the threads they came on.
+class Responses {
+  public:
+    struct Response {
+        unsigned int msg_id;
+        int status;
+        void* data;
+        unsigned long length;
+        unsigned int channel;
+        std::thread::id thread;
+    };
+
+    static void Record(unsigned int msgId, int status, void* data, unsigned long length,
+                       unsigned int channel) {
+        Responses& r = Get();
+        {
+            std::lock_guard<std::mutex> guard(r.lock_);
+            r.received_.push_back(
+                {msgId, status, data, length, channel, std::this_thread::get_id()});
+        }
+        r.arrived_.notify_all();
+    }
+    // Waits for the response on `channel`, at most `timeout`; false when none came.
+    static bool WaitFor(unsigned int channel, std::chrono::seconds timeout) {
+        Responses& r = Get();
+        std::unique_lock<std::mutex> held(r.lock_);
+        return r.arrived_.wait_for(held, timeout, [&r, channel] {
+            for (const Response& x : r.received_) {
+                if (x.channel == channel) return true;
+            }
+            return false;
+        });
+    }
+    static std::vector<Response> Received() {
+        Responses& r = Get();
+        std::lock_guard<std::mutex> guard(r.lock_);
+        return r.received_;
+    }
+
+  private:
+    static Responses& Get() {
+        static Responses* r = new Responses;
+        return *r;
+    }
+    std::mutex lock_;
+    std::condition_variable arrived_;
+    std::vector<Response> received_;
+};
+
+}  // namespace
+
+TEST_F(Concurrency, RegistrationWhileTheModemsThreadDeliversIndications) {
+    // A sender numbers its requests through the channel, and the modem follows each with
+    // indication 4007 on its own thread, on that channel. The stream runs until the
+    // callback has seen enough of it, so the registration lands mid-stream, on a third
+    // thread.
+    Load("on 210 indicate 4007 0a\n");
+    constexpr long kBefore = 100;
+    constexpr unsigned kAfter = 100;
+    std::atomic<unsigned> sent{0};
+    std::atomic<bool> stop{false};
+    std::thread sender([&] {
+        for (unsigned i = 0; !stop.load() && i < kMaxDelivered; ++i) {
+            EXPECT_EQ(IndLppRequestAssistData(nullptr, 0, nullptr, i), ZEMRIL_GPS_SUCCESS);
+            sent.store(i + 1);
+        }
+    });
+    // Delivered to the relay so far: the sends minus what the modem still holds (read
+    // first, so that the difference never counts more than it should, bar the one send
+    // in flight).
+    auto handed_to_relay = [&] {
+        const long pending = static_cast<long>(emu->modem_pending());
+        return static_cast<long>(sent.load()) - pending - 1;
+    };
+    SpinUntil([&] { return handed_to_relay() >= kBefore || sent.load() == kMaxDelivered; });
+    EXPECT_EQ(RegisterCallback(&CountingCallback), ZEMRIL_GPS_SUCCESS);
+    SpinUntil([&] { return gDelivered.load() >= kAfter || sent.load() == kMaxDelivered; });
+    stop = true;
+    sender.join();
+    SpinUntil([&] { return emu->modem_pending() == 0; });
+
+    // Every indication was either dropped for want of a callback or delivered; from the
+    // first one delivered on, all were, in order, on the modem's thread.
+    const unsigned total = sent.load();
+    const unsigned delivered = gDelivered.load();
+    ASSERT_GE(delivered, kAfter);
+    ASSERT_LE(delivered, total - kBefore);
+    const unsigned first = total - delivered;
+    for (unsigned i = 0; i < delivered; ++i) {
+        ASSERT_EQ(gDeliveredChannels[i], first + i) << "delivery " << i;
+    }
+    EXPECT_NE(gDeliveryThread, std::this_thread::get_id());
+    unsigned dropped = 0;
+    for (const LogLine& l : Lines()) {
+        if (l.text == RelayNoCallback().text) ++dropped;
+    }
+    EXPECT_EQ(dropped, first);
+}
+
+TEST_F(Concurrency, ResponsesArriveOnTheModemsThreadWhileRequestsAreStillBeingSent) {
+    // Eight threads send; the modem answers each send on its own thread. Each thread waits
+    // for the answer to its first send before it sends the rest, so answers are being
+    // delivered while every thread still has requests to send. Even sends are answered to
+    // a recorder, odd ones to the library's ready-made logger, which then runs on the
+    // modem's thread.
+    Load("on any respond 0\n");
+    constexpr int kThreads = 8, kSends = 100;
+    auto channel_of = [](int t, int i) { return static_cast<unsigned>(t * kSends + i); };
+    std::atomic<int> ready{0};
+    std::atomic<bool> go{false};
+    int failures[kThreads] = {};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            ++ready;
+            SpinUntil([&] { return go.load(); });
+            for (int i = 0; i < kSends; ++i) {
+                const ResponseCallback cb = i % 2 ? &ZEMRilClient_OnResponse : &Responses::Record;
+                failures[t] +=
+                    RequestAGPS(3000 + t, nullptr, i, cb, channel_of(t, i)) != ZEMRIL_GPS_SUCCESS;
+                if (i == 0) failures[t] += !Responses::WaitFor(channel_of(t, 0), kPatience);
+            }
+        });
+    }
+    SpinUntil([&] { return ready.load() == kThreads; });
+    go = true;
+    std::vector<std::thread::id> senders;
+    for (std::thread& th : threads) {
+        senders.push_back(th.get_id());
+        th.join();
+    }
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(failures[t], 0) << "thread " << t;
+    SpinUntil([&] { return emu->modem_pending() == 0; });
+
+    // Each send answered exactly once, with its own id and channel, on the one modem thread.
+    std::vector<std::pair<unsigned, unsigned>> recorded, want_recorded;
+    std::set<std::thread::id> answering;
+    for (const Responses::Response& r : Responses::Received()) {
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.data, nullptr);
+        EXPECT_EQ(r.length, 0u);
+        recorded.emplace_back(r.channel, r.msg_id);
+        answering.insert(r.thread);
+    }
+    std::vector<std::string> logged, want_logged;
+    for (const LogLine& l : Lines(kMain)) {
+        if (l.text.rfind("ZEMRilClient_OnResponse(msgId(", 0) == 0) logged.push_back(l.text);
+    }
+    for (int t = 0; t < kThreads; ++t) {
+        for (int i = 0; i < kSends; ++i) {
+            if (i % 2 == 0) {
+                want_recorded.emplace_back(channel_of(t, i), 3000 + t);
+                continue;
+            }
+            want_logged.push_back(
+                Format("%s(msgId(%d), status(%d), data(0x%p), length(%zu), "
+                       "channel(%d)++",
+                       "ZEMRilClient_OnResponse", 3000 + t, 0, static_cast<void*>(nullptr),
+                       static_cast<size_t>(0), static_cast<int>(channel_of(t, i))));
+        }
+    }
+    std::sort(recorded.begin(), recorded.end());
+    std::sort(logged.begin(), logged.end());
+    std::sort(want_logged.begin(), want_logged.end());
+    EXPECT_TRUE(recorded == want_recorded) << "every recorded answer exactly once";
+    EXPECT_TRUE(logged == want_logged) << "every logged answer exactly once";
+    ASSERT_EQ(answering.size(), 1u) << "answers came on more than one thread";
+    EXPECT_EQ(std::count(senders.begin(), senders.end(), *answering.begin()), 0);
+    EXPECT_NE(*answering.begin(), std::this_thread::get_id());
+}
+
+TEST_F(Concurrency, EightThreadsSendingAtOnceEachReachRilcSendOnceWithTheirArguments) {
+    // Thread t alternates between the t-th named request and RequestAGPS with an id of its
+    // own; each send has a payload address and a length nobody else uses.
+    using Operation = int (*)(void*, int, ResponseCallback, unsigned int);
+#define ZEMRIL_ROW(name, id) {&name, id},
+    const struct {
+        Operation fn;
+        unsigned int id;
+    } named[] = {ZEMRIL_GPS_REQUESTS(ZEMRIL_ROW)};
+#undef ZEMRIL_ROW
+    constexpr int kThreads = 8, kSends = 200;
+    static unsigned char payloads[kThreads][kSends];
+    auto id_of = [&](int t, int i) { return i % 2 ? 1000u + t : named[t].id; };
+    auto length_of = [](int t, int i) { return t * kSends + i; };
+
+    std::atomic<int> ready{0};
+    std::atomic<bool> go{false};
+    int refused[kThreads] = {};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            ++ready;
+            SpinUntil([&] { return go.load(); });
+            for (int i = 0; i < kSends; ++i) {
+                void* data = &payloads[t][i];
+                const int status = i % 2 ? RequestAGPS(id_of(t, i), data, length_of(t, i), &Sink, t)
+                                         : named[t].fn(data, length_of(t, i), &Sink, t);
+                refused[t] += status != ZEMRIL_GPS_SUCCESS;
+            }
+        });
+    }
+    SpinUntil([&] { return ready.load() == kThreads; });
+    go = true;
+    for (std::thread& th : threads) th.join();
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(refused[t], 0) << "thread " << t;
+
+    // The sends as RILC_Send received them, and each thread's in its own order.
+    using Send = std::tuple<unsigned int, unsigned long, unsigned int, void*>;
+    std::vector<Send> got;
+    std::vector<long> last_length(kThreads, -1);
+    ASSERT_EQ(emu->call_count() - first_call, static_cast<unsigned long>(kThreads * kSends));
+    for (unsigned long n = first_call; n < emu->call_count(); ++n) {
+        const ZemuCall c = emu->Call(n);
+        ASSERT_EQ(c.entry, ZEMU_RILC_SEND);
+        EXPECT_EQ(c.client, client);
+        EXPECT_EQ(c.callback, &Sink);
+        ASSERT_LT(c.channel, static_cast<unsigned>(kThreads));
+        EXPECT_GT(static_cast<long>(c.length), last_length[c.channel]) << "send " << n;
+        last_length[c.channel] = static_cast<long>(c.length);
+        got.emplace_back(c.channel, c.length, c.msg_id, c.data);
+    }
+    std::vector<Send> want;
+    std::vector<std::string> want_lines;
+    for (int t = 0; t < kThreads; ++t) {
+        for (int i = 0; i < kSends; ++i) {
+            want.emplace_back(t, length_of(t, i), id_of(t, i), &payloads[t][i]);
+            want_lines.push_back(
+                RequestLine(id_of(t, i), &payloads[t][i], length_of(t, i), &Sink).text);
+        }
+    }
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_TRUE(got == want) << "every send exactly once, with its own arguments";
+
+    // Each entry line names its own send's arguments.
+    std::vector<std::string> entry_lines;
+    unsigned send_lines = 0;
+    for (const LogLine& l : Lines()) {
+        if (l.buffer == kMain) entry_lines.push_back(l.text);
+        send_lines += l == Radio("Send");
+    }
+    std::sort(entry_lines.begin(), entry_lines.end());
+    std::sort(want_lines.begin(), want_lines.end());
+    EXPECT_TRUE(entry_lines == want_lines);
+    EXPECT_EQ(send_lines, static_cast<unsigned>(kThreads * kSends));
+}
