@@ -26,10 +26,10 @@ define cmake_build
 endef
 
 # Runs a tree's tests and records one summary line:
-# $(call run_ctest,suite name,dir,extra ctest arguments)
+# $(call run_ctest,suite name,dir,extra ctest arguments[,command to run ctest under])
 define run_ctest
 	@mkdir -p build
-	@cd $(2) && ctest $(CTEST_FLAGS) $(3) > ctest.log 2>&1; rc=$$?; cat ctest.log; \
+	@cd $(2) && $(4) ctest $(CTEST_FLAGS) $(3) > ctest.log 2>&1; rc=$$?; cat ctest.log; \
 	  line=$$(grep -E "tests passed" ctest.log | tail -1); \
 	  echo "$(1): $${line:-no test ran}" >> $(CURDIR)/$(SUMMARY); exit $$rc
 endef

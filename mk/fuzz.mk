@@ -20,8 +20,8 @@ test-fuzz fuzz: export UBSAN_OPTIONS := print_stacktrace=1:halt_on_error=1
 
 test-fuzz: deps
 	$(call cmake_build,$(FUZZ_BUILD),$(FUZZ_CMAKE_ARGS) -DZEMRIL_FUZZ_SECONDS=$(FUZZ_SECONDS))
-	$(call run_ctest,fuzz (libFuzzer+ASan+UBSan; $(FUZZ_SECONDS) s a target),$(FUZZ_BUILD),)
+	$(call run_ctest,fuzz (libFuzzer+ASan+UBSan; $(FUZZ_SECONDS) s a target),$(FUZZ_BUILD),,$(SANITIZER_RUN))
 
 fuzz: deps
 	$(call cmake_build,$(FUZZ_BUILD),$(FUZZ_CMAKE_ARGS) -DZEMRIL_FUZZ_SECONDS=$(FUZZ_LONG_SECONDS))
-	cd $(FUZZ_BUILD) && ctest $(CTEST_FLAGS)
+	cd $(FUZZ_BUILD) && $(SANITIZER_RUN) ctest $(CTEST_FLAGS)
