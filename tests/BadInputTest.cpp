@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Emulator.h"
+#include "EmulatorTest.h"
 #include "ExpectedLines.h"
 #include "GpsState.h"
 #include "LogCapture.h"
@@ -71,12 +72,11 @@ LogLine Unknown(unsigned int id) {
     return MainInfo("%s() Unknown msgId = %d", kRelayFn, static_cast<int>(id));
 }
 
-class BadInputAtTheInterface : public ::testing::Test {
+class BadInputAtTheInterface : public EmulatorTest {
   protected:
     void SetUp() override {
-        emu = LoadEmulator();
-        ASSERT_NE(emu, nullptr) << "this scenario needs the emulator on the search path";
-        emu->reset();
+        EmulatorTest::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_EQ(GpsOpen(), ZEMRIL_GPS_SUCCESS);
         ASSERT_EQ(emu->handler(), &ZEMRilClient__OnUnsolicitedResponse);
     }
@@ -106,7 +106,6 @@ class BadInputAtTheInterface : public ::testing::Test {
         return out;
     }
 
-    const EmulatorApi* emu = nullptr;
 };
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Emulator.h"
+#include "EmulatorTest.h"
 #include "ExpectedLines.h"
 #include "GpsState.h"
 #include "LogCapture.h"
@@ -39,12 +40,11 @@ void SpinUntil(Condition done) {
     while (!done()) std::this_thread::yield();
 }
 
-class Concurrency : public ::testing::Test {
+class Concurrency : public EmulatorTest {
   protected:
     void SetUp() override {
-        emu = LoadEmulator();
-        ASSERT_NE(emu, nullptr) << "this scenario needs the emulator on the search path";
-        emu->reset();
+        EmulatorTest::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_EQ(GpsOpen(), ZEMRIL_GPS_SUCCESS);
         client = gZEMRILC_Handle;
         first_call = emu->call_count();
@@ -58,7 +58,6 @@ class Concurrency : public ::testing::Test {
         ASSERT_EQ(emu->load_scenario(scenario, what, sizeof(what)), 0) << what;
     }
 
-    const EmulatorApi* emu = nullptr;
     void* client = nullptr;
     unsigned long first_call = 0;  // the emulator's first call after the open
 };

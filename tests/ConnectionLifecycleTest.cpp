@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Emulator.h"
+#include "EmulatorTest.h"
 #include "GpsState.h"
 #include "LogCapture.h"
 #include "Recorders.h"
@@ -47,16 +48,9 @@ const int* ExpectFilterCall(const EmulatorApi* emu, void* client) {
     return nullptr;
 }
 
-class ConnectionLifecycle : public ::testing::Test {
+class ConnectionLifecycle : public EmulatorTest {
 protected:
-    void SetUp() override {
-        emu = LoadEmulator();
-        ASSERT_NE(emu, nullptr) << "this scenario needs the emulator on the search path";
-        emu->reset();
-        ClearLines();
-    }
 
-    const EmulatorApi* emu = nullptr;
 };
 
 }  // namespace

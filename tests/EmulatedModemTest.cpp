@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Emulator.h"
+#include "EmulatorTest.h"
 #include "LogCapture.h"
 #include "ModemEvents.h"
 #include "ZEMRilGps.h"
@@ -21,13 +22,8 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-class EmulatedModem : public ::testing::Test {
+class EmulatedModem : public EmulatorTest {
   protected:
-    void SetUp() override {
-        emu = LoadEmulator();
-        ASSERT_NE(emu, nullptr) << "this scenario needs the emulator on the search path";
-        emu->reset();
-    }
     void TearDown() override { GpsClose(); }
 
     void Load(const char* scenario) {
@@ -44,7 +40,6 @@ class EmulatedModem : public ::testing::Test {
         return e;
     }
 
-    const EmulatorApi* emu = nullptr;
 };
 
 void ExpectResponse(const ModemEvent& e, unsigned int id, int status, const Bytes& payload,

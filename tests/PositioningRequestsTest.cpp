@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "Emulator.h"
+#include "EmulatorTest.h"
 #include "GpsState.h"
 #include "LogCapture.h"
 #include "ZEMRilGps.h"
@@ -67,13 +68,8 @@ LogLine NoHandle() { return MainError("%s() gZEMRILC_Handle == NULL", "RequestAG
 LogLine SendFail() { return MainError("%s() Fail in gZEMRILC_Send() ", "RequestAGPS"); }
 LogLine SendLine() { return RadioInfo("%s::%s", TAG, "Send"); }
 
-class PositioningRequests : public ::testing::Test {
+class PositioningRequests : public EmulatorTest {
 protected:
-    void SetUp() override {
-        emu = LoadEmulator();
-        ASSERT_NE(emu, nullptr) << "this scenario needs the emulator on the search path";
-        emu->reset();
-    }
     void Open() {
         ASSERT_EQ(GpsOpen(), ZEMRIL_GPS_SUCCESS);
         client = gZEMRILC_Handle;
@@ -93,7 +89,6 @@ protected:
         EXPECT_EQ(call.channel, channel);
     }
 
-    const EmulatorApi* emu = nullptr;
     void* client = nullptr;
 };
 
