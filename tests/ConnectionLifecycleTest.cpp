@@ -7,6 +7,7 @@
 
 #include "Emulator.h"
 #include "EmulatorTest.h"
+#include "ExpectedLines.h"
 #include "GpsState.h"
 #include "LogCapture.h"
 #include "Recorders.h"
@@ -17,21 +18,12 @@ using namespace zemril_test;
 
 namespace {
 
-const char* const TAG = "RilClientHelperDLImpl";
+const char* const TAG = kHelperTag;
 
 // The filter list in the order the connection must send it.
 const int kExpectedFilter[30] = {4001, 4002, 4003, 4004, 4005, 4006, 4007, 4008, 4009, 4010,
                                  4011, 4012, 4013, 4014, 4015, 4016, 4017, 4018, 4019, 4020,
                                  4021, 4022, 2014, 4023, 4024, 4025, 4026, 4027, 2017, 4101};
-
-LogLine OpenOk() { return MainInfo("%s() gZEMRILC_Open() ... OK.", "GpsOpen"); }
-LogLine OpenFail() { return MainError("%s() Fail in gZEMRILC_Open()", "GpsOpen"); }
-LogLine CloseOk() { return MainInfo("%s() gZEMRILC_Close() ... OK.", "GpsClose"); }
-LogLine Radio(const char* op) { return RadioInfo("%s::%s", TAG, op); }
-LogLine FilterLine(const void* filter) {
-    return RadioError("%s::%s filter=%p size=%zu", TAG, "SetIndicationFilter", filter,
-                      static_cast<size_t>(30));
-}
 
 // The first filter call the emulator recorded, checked for the list and its count.
 const int* ExpectFilterCall(const EmulatorApi* emu, void* client) {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "GpsState.h"
+#include "ExpectedLines.h"
 #include "LogCapture.h"
 #include "Recorders.h"
 #include "ZEMRilGps.h"
@@ -19,12 +20,7 @@ using namespace zemril_test;
 
 namespace {
 
-const char* const kRelay = "ZEMRilClient__OnUnsolicitedResponse";
-
-LogLine EntryLine(unsigned int id, const void* data, unsigned long length) {
-    return MainInfo("%s() msgId(%d), data(0x%p), length(%zu)", kRelay, static_cast<int>(id), data,
-                    static_cast<size_t>(length));
-}
+const char* const kRelay = kRelayFn;
 
 // The catalogue as the positioning stack knows it: every forwarded id with its name.
 struct Forwarded {
@@ -80,8 +76,8 @@ TEST_F(IndicationRelay, WithoutCallbackEveryIdLogsOnlyArrivalAndError) {
         ClearLines();
         ZEMRilClient__OnUnsolicitedResponse(id, payload, sizeof(payload), 3);
         const std::vector<LogLine> expected = {
-                EntryLine(id, payload, sizeof(payload)),
-                MainError("%s() gZEMRilGpsUnsolCallback == NULL", kRelay),
+                RelayEntry(id, payload, sizeof(payload)),
+                RelayNoCallback(),
         };
         EXPECT_EQ(Lines(), expected);
     }
@@ -103,7 +99,7 @@ TEST_F(IndicationRelay, EachForwardedIdIsNamedAndReachesTheCallbackUnchanged) {
         ZEMRilClient__OnUnsolicitedResponse(row.id, data, length, channel);
 
         const std::vector<LogLine> expected = {
-                EntryLine(row.id, data, length),
+                RelayEntry(row.id, data, length),
                 MainInfo("%s() %s = %d", kRelay, row.name, static_cast<int>(row.id)),
         };
         EXPECT_EQ(Lines(), expected);
@@ -133,7 +129,7 @@ TEST_F(IndicationRelay, PositionUpdateRequestDecodesItsStateByteAndIsNotForwarde
         unsigned char payload[3] = {c.byte, 0xAA, 0xBB};
         ZEMRilClient__OnUnsolicitedResponse(4101, payload, sizeof(payload), 9);
         const std::vector<LogLine> expected = {
-                EntryLine(4101, payload, sizeof(payload)),
+                RelayEntry(4101, payload, sizeof(payload)),
                 MainInfo("%s() RILC_UNSOL_NTN_UE_POSITION_UPDATE_REQ = %d", kRelay, 4101),
                 MainInfo("UE position update request state=%s(%02x)", c.state,
                          static_cast<int>(static_cast<signed char>(c.byte))),
@@ -155,7 +151,7 @@ TEST_F(IndicationRelay, PositionUpdateRequestDecodesItsStateByteAndIsNotForwarde
         ClearLines();
         ZEMRilClient__OnUnsolicitedResponse(4101, data, length, 9);
         const std::vector<LogLine> expected = {
-                EntryLine(4101, data, length),
+                RelayEntry(4101, data, length),
                 MainInfo("%s() RILC_UNSOL_NTN_UE_POSITION_UPDATE_REQ = %d", kRelay, 4101),
         };
         EXPECT_EQ(Lines(), expected);
@@ -172,7 +168,7 @@ TEST_F(IndicationRelay, IdsOutsideTheCatalogueAreLoggedAsUnknownAndDropped) {
         ClearLines();
         ZEMRilClient__OnUnsolicitedResponse(id, payload, sizeof(payload), 1);
         const std::vector<LogLine> expected = {
-                EntryLine(id, payload, sizeof(payload)),
+                RelayEntry(id, payload, sizeof(payload)),
                 MainInfo("%s() Unknown msgId = %d", kRelay, static_cast<int>(id)),
         };
         EXPECT_EQ(Lines(), expected);

@@ -11,6 +11,7 @@
 
 #include "Emulator.h"
 #include "EmulatorTest.h"
+#include "ExpectedLines.h"
 #include "GpsState.h"
 #include "LogCapture.h"
 #include "ZEMRilGps.h"
@@ -19,7 +20,6 @@ using namespace zemril_test;
 
 namespace {
 
-const char* const TAG = "RilClientHelperDLImpl";
 
 using Operation = int (*)(void*, int, ResponseCallback, unsigned int);
 
@@ -60,13 +60,7 @@ const NamedRequest kNamedRequests[] = {
 
 void ResponseSink(unsigned int, int, void*, unsigned long, unsigned int) {}
 
-LogLine EntryLine(unsigned int id, const void* data, int len, ResponseCallback cb) {
-    return MainInfo("%s: msgId=%d data=%p data_len=%d callback=%p", "RequestAGPS",
-                    static_cast<int>(id), data, len, reinterpret_cast<void*>(cb));
-}
-LogLine NoHandle() { return MainError("%s() gZEMRILC_Handle == NULL", "RequestAGPS"); }
-LogLine SendFail() { return MainError("%s() Fail in gZEMRILC_Send() ", "RequestAGPS"); }
-LogLine SendLine() { return RadioInfo("%s::%s", TAG, "Send"); }
+LogLine SendLine() { return Radio("Send"); }
 
 class PositioningRequests : public EmulatorTest {
 protected:
@@ -110,7 +104,7 @@ TEST_F(PositioningRequests, EachNamedRequestSendsItsIdWithTheCallersArguments) {
 
         EXPECT_EQ(r.fn(data, len, &ResponseSink, channel), ZEMRIL_GPS_SUCCESS);
         ExpectSent(r.id, data, static_cast<unsigned long>(len), &ResponseSink, channel);
-        EXPECT_EQ(Lines(), (std::vector<LogLine>{EntryLine(r.id, data, len, &ResponseSink),
+        EXPECT_EQ(Lines(), (std::vector<LogLine>{RequestLine(r.id, data, len, &ResponseSink),
                                                  SendLine()}));
     }
 }
@@ -126,7 +120,7 @@ TEST_F(PositioningRequests, RequestAgpsSendsAnyIdOnAnyChannel) {
             EXPECT_EQ(RequestAGPS(id, payload, 12, &ResponseSink, channel), ZEMRIL_GPS_SUCCESS);
             ExpectSent(id, payload, 12, &ResponseSink, channel);
             EXPECT_EQ(Lines(),
-                      (std::vector<LogLine>{EntryLine(id, payload, 12, &ResponseSink), SendLine()}));
+                      (std::vector<LogLine>{RequestLine(id, payload, 12, &ResponseSink), SendLine()}));
         }
     }
 }
@@ -135,7 +129,7 @@ TEST_F(PositioningRequests, NullDataZeroLengthAndNullCallbackArePassedOn) {
     Open();
     EXPECT_EQ(IndLppRequestAssistData(nullptr, 0, nullptr, 3), ZEMRIL_GPS_SUCCESS);
     ExpectSent(210, nullptr, 0, nullptr, 3);
-    EXPECT_EQ(Lines(), (std::vector<LogLine>{EntryLine(210, nullptr, 0, nullptr), SendLine()}));
+    EXPECT_EQ(Lines(), (std::vector<LogLine>{RequestLine(210, nullptr, 0, nullptr), SendLine()}));
 }
 
 TEST_F(PositioningRequests, LargestLengthIsWidenedUnchanged) {
@@ -155,7 +149,7 @@ TEST_F(PositioningRequests, RefusedSendGivesThree) {
         ClearLines();
         EXPECT_EQ(GpsMoLocationReq(payload, 4, &ResponseSink, 2), ZEMRIL_GPS_SEND_REFUSED);
         ExpectSent(203, payload, 4, &ResponseSink, 2);
-        EXPECT_EQ(Lines(), (std::vector<LogLine>{EntryLine(203, payload, 4, &ResponseSink),
+        EXPECT_EQ(Lines(), (std::vector<LogLine>{RequestLine(203, payload, 4, &ResponseSink),
                                                  SendLine(), SendFail()}));
     }
 }
@@ -169,10 +163,10 @@ TEST_F(PositioningRequests, NegativeLengthIsRefusedAndNothingIsSent) {
         EXPECT_EQ(RequestAGPS(210, payload, len, &ResponseSink, 1), ZEMRIL_GPS_SEND_REFUSED);
         EXPECT_EQ(IndLppRequestAssistData(payload, len, &ResponseSink, 1),
                   ZEMRIL_GPS_SEND_REFUSED);
-        const LogLine invalid = MainError("%s() invalid data_len = %d", "RequestAGPS", len);
-        EXPECT_EQ(Lines(), (std::vector<LogLine>{EntryLine(210, payload, len, &ResponseSink),
+        const LogLine invalid = InvalidLength(len);
+        EXPECT_EQ(Lines(), (std::vector<LogLine>{RequestLine(210, payload, len, &ResponseSink),
                                                  invalid,
-                                                 EntryLine(210, payload, len, &ResponseSink),
+                                                 RequestLine(210, payload, len, &ResponseSink),
                                                  invalid}));
     }
     EXPECT_EQ(emu->call_count(), 0u);
@@ -188,12 +182,12 @@ TEST_F(PositioningRequests, WithoutAConnectionNothingReachesTheLibrary) {
         }
         // Negative lengths too: the missing connection is reported first.
         EXPECT_EQ(RequestAGPS(210, payload, -1, &ResponseSink, 1), ZEMRIL_GPS_NO_CONNECTION);
-        std::vector<LogLine> expected = {EntryLine(210, payload, 4, &ResponseSink), NoHandle()};
+        std::vector<LogLine> expected = {RequestLine(210, payload, 4, &ResponseSink), NoHandle()};
         for (const NamedRequest& r : kNamedRequests) {
-            expected.push_back(EntryLine(r.id, payload, 4, &ResponseSink));
+            expected.push_back(RequestLine(r.id, payload, 4, &ResponseSink));
             expected.push_back(NoHandle());
         }
-        expected.push_back(EntryLine(210, payload, -1, &ResponseSink));
+        expected.push_back(RequestLine(210, payload, -1, &ResponseSink));
         expected.push_back(NoHandle());
         EXPECT_EQ(Lines(), expected) << "no radio-buffer Send line either";
         EXPECT_EQ(emu->call_count(), 0u);
