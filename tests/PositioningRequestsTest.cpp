@@ -20,7 +20,6 @@ using namespace zemril_test;
 
 namespace {
 
-
 using Operation = int (*)(void*, int, ResponseCallback, unsigned int);
 
 // The named requests as a positioning stack sees them: symbol name, function, message id.
