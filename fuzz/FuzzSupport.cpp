@@ -4,6 +4,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include "LogInterposition.h"
+
 namespace zemril_fuzz {
 namespace {
 
@@ -11,7 +13,7 @@ unsigned gMainLines = 0;
 unsigned gRadioLines = 0;
 char gLastMain[1024];
 
-void Capture(int buffer, const char* fmt, va_list args) {
+void Capture(int buffer, int, const char*, const char* fmt, va_list args) {
     // Formatted in full, so that a format and its arguments that disagree show under the
     // sanitizers; then dropped, as the fuzzer's output would drown in them.
     char line[1024];
@@ -44,22 +46,4 @@ const char* LastMainLine() { return gLastMain; }
 }  // namespace zemril_fuzz
 
 // The library's liblog calls land here: the executable's definitions come first.
-extern "C" __attribute__((visibility("default"))) int __android_log_print(int, const char*,
-                                                                          const char* fmt, ...) {
-    va_list args;
-    va_start(args, fmt);
-    zemril_fuzz::Capture(0, fmt, args);
-    va_end(args);
-    return 1;
-}
-
-extern "C" __attribute__((visibility("default"))) int __android_log_buf_print(int bufID, int,
-                                                                              const char*,
-                                                                              const char* fmt,
-                                                                              ...) {
-    va_list args;
-    va_start(args, fmt);
-    zemril_fuzz::Capture(bufID, fmt, args);
-    va_end(args);
-    return 1;
-}
+ZEMRIL_INTERPOSE_LIBLOG(zemril_fuzz::Capture)

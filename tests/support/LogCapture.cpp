@@ -1,11 +1,11 @@
 #include "LogCapture.h"
 
-#include <dlfcn.h>
 #include <stdarg.h>
 #include <stdio.h>
 
 #include <mutex>
 
+#include "LogInterposition.h"
 #include "Recorders.h"
 
 namespace zemril_test {
@@ -35,20 +35,11 @@ std::string VFormat(const char* fmt, va_list args) {
     return big;
 }
 
-// liblog's own writer, behind the interposed functions: each captured line is also
-// written through the real liblog, which on a host prints it on standard error, so a
-// failing test's output shows what the library logged.
-using BufWrite = int (*)(int, int, const char*, const char*);
-
-BufWrite RealBufWrite() {
-    static const BufWrite real =
-            reinterpret_cast<BufWrite>(dlsym(RTLD_NEXT, "__android_log_buf_write"));
-    return real;
-}
-
+// Each captured line is also written through the real liblog, which on a host prints it
+// on standard error, so a failing test's output shows what the library logged.
 void Capture(int buffer, int priority, const char* tag, const char* fmt, va_list args) {
     LogLine line{buffer, priority, tag ? tag : "(null)", VFormat(fmt, args)};
-    if (BufWrite real = RealBufWrite()) real(buffer, priority, tag, line.text.c_str());
+    if (LogBufWrite real = RealLogBufWrite()) real(buffer, priority, tag, line.text.c_str());
     std::lock_guard<std::mutex> guard(Lock());
     Store().push_back(std::move(line));
 }
@@ -108,24 +99,4 @@ ZEMRIL_EXPECTED_LINE(RadioError, kRadio, kError, "libzemril-client")
 
 }  // namespace zemril_test
 
-// The interposed liblog entry points. The signatures are liblog's own.
-extern "C" __attribute__((visibility("default"))) int __android_log_print(int prio,
-                                                                          const char* tag,
-                                                                          const char* fmt, ...) {
-    va_list args;
-    va_start(args, fmt);
-    zemril_test::Capture(zemril_test::kMain, prio, tag, fmt, args);
-    va_end(args);
-    return 1;
-}
-
-extern "C" __attribute__((visibility("default"))) int __android_log_buf_print(int bufID, int prio,
-                                                                              const char* tag,
-                                                                              const char* fmt,
-                                                                              ...) {
-    va_list args;
-    va_start(args, fmt);
-    zemril_test::Capture(bufID, prio, tag, fmt, args);
-    va_end(args);
-    return 1;
-}
+ZEMRIL_INTERPOSE_LIBLOG(zemril_test::Capture)
