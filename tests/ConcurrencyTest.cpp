@@ -21,6 +21,7 @@
 #include "Emulator.h"
 #include "EmulatorTest.h"
 #include "ExpectedLines.h"
+#include "RunTogether.h"
 #include "GpsState.h"
 #include "LogCapture.h"
 #include "ZEMRilGps.h"
@@ -184,29 +185,15 @@ TEST_F(Concurrency, ResponsesArriveOnTheModemsThreadWhileRequestsAreStillBeingSe
     Load("on any respond 0\n");
     constexpr int kThreads = 8, kSends = 100;
     auto channel_of = [](int t, int i) { return static_cast<unsigned>(t * kSends + i); };
-    std::atomic<int> ready{0};
-    std::atomic<bool> go{false};
     int failures[kThreads] = {};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&, t] {
-            ++ready;
-            SpinUntil([&] { return go.load(); });
-            for (int i = 0; i < kSends; ++i) {
-                const ResponseCallback cb = i % 2 ? &ZEMRilClient_OnResponse : &Responses::Record;
-                failures[t] +=
-                    RequestAGPS(3000 + t, nullptr, i, cb, channel_of(t, i)) != ZEMRIL_GPS_SUCCESS;
-                if (i == 0) failures[t] += !Responses::WaitFor(channel_of(t, 0), kPatience);
-            }
-        });
-    }
-    SpinUntil([&] { return ready.load() == kThreads; });
-    go = true;
-    std::vector<std::thread::id> senders;
-    for (std::thread& th : threads) {
-        senders.push_back(th.get_id());
-        th.join();
-    }
+    const std::vector<std::thread::id> senders = RunTogether(kThreads, [&](int t) {
+        for (int i = 0; i < kSends; ++i) {
+            const ResponseCallback cb = i % 2 ? &ZEMRilClient_OnResponse : &Responses::Record;
+            failures[t] +=
+                RequestAGPS(3000 + t, nullptr, i, cb, channel_of(t, i)) != ZEMRIL_GPS_SUCCESS;
+            if (i == 0) failures[t] += !Responses::WaitFor(channel_of(t, 0), kPatience);
+        }
+    });
     for (int t = 0; t < kThreads; ++t) EXPECT_EQ(failures[t], 0) << "thread " << t;
     SpinUntil([&] { return emu->modem_pending() == 0; });
 
@@ -262,25 +249,15 @@ TEST_F(Concurrency, EightThreadsSendingAtOnceEachReachRilcSendOnceWithTheirArgum
     auto id_of = [&](int t, int i) { return i % 2 ? 1000u + t : named[t].id; };
     auto length_of = [](int t, int i) { return t * kSends + i; };
 
-    std::atomic<int> ready{0};
-    std::atomic<bool> go{false};
     int refused[kThreads] = {};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
-        threads.emplace_back([&, t] {
-            ++ready;
-            SpinUntil([&] { return go.load(); });
-            for (int i = 0; i < kSends; ++i) {
-                void* data = &payloads[t][i];
-                const int status = i % 2 ? RequestAGPS(id_of(t, i), data, length_of(t, i), &Sink, t)
-                                         : named[t].fn(data, length_of(t, i), &Sink, t);
-                refused[t] += status != ZEMRIL_GPS_SUCCESS;
-            }
-        });
-    }
-    SpinUntil([&] { return ready.load() == kThreads; });
-    go = true;
-    for (std::thread& th : threads) th.join();
+    RunTogether(kThreads, [&](int t) {
+        for (int i = 0; i < kSends; ++i) {
+            void* data = &payloads[t][i];
+            const int status = i % 2 ? RequestAGPS(id_of(t, i), data, length_of(t, i), &Sink, t)
+                                     : named[t].fn(data, length_of(t, i), &Sink, t);
+            refused[t] += status != ZEMRIL_GPS_SUCCESS;
+        }
+    });
     for (int t = 0; t < kThreads; ++t) EXPECT_EQ(refused[t], 0) << "thread " << t;
 
     // The sends as RILC_Send received them, and each thread's in its own order.

@@ -2,18 +2,17 @@
 // The handler is called directly, as the client library would call it; each test starts
 // in a fresh process, so with no callback registered.
 
-#include <atomic>
 #include <climits>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "GpsState.h"
 #include "ExpectedLines.h"
+#include "GpsState.h"
 #include "LogCapture.h"
 #include "Recorders.h"
+#include "RunTogether.h"
 #include "ZEMRilGps.h"
 
 using namespace zemril_test;
@@ -206,23 +205,11 @@ TEST_F(IndicationRelay, NullRegistrationLeavesTheSlotEmpty) {
 TEST_F(IndicationRelay, OfRacingRegistrationsExactlyOneWins) {
     // Sixteen registrations of two different callbacks, released at once.
     constexpr int kThreads = 16;
-    std::atomic<int> ready{0};
-    std::atomic<bool> go{false};
     int results[kThreads] = {};
-    std::vector<std::thread> threads;
-    for (int i = 0; i < kThreads; ++i) {
-        threads.emplace_back([&, i] {
-            ++ready;
-            while (!go.load()) {
-            }
-            results[i] = RegisterCallback(i % 2 ? &Recorded::OnIndication
-                                                : &Recorded::OnOtherIndication);
-        });
-    }
-    while (ready.load() != kThreads) {
-    }
-    go = true;
-    for (std::thread& t : threads) t.join();
+    RunTogether(kThreads, [&](int i) {
+        results[i] =
+                RegisterCallback(i % 2 ? &Recorded::OnIndication : &Recorded::OnOtherIndication);
+    });
     int wins = 0;
     for (int r : results) {
         EXPECT_TRUE(r == ZEMRIL_GPS_SUCCESS || r == ZEMRIL_GPS_CALLBACK_ALREADY_SET) << r;
