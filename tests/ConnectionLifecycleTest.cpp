@@ -75,17 +75,11 @@ TEST_F(ConnectionLifecycle, OpenSubscribesRegistersTheRelayAndLogsInOrder) {
     EXPECT_EQ(reg.handler, &ZEMRilClient__OnUnsolicitedResponse);
 
     // Both buffers, interleaved as written.
-    const std::vector<LogLine> expected = {
+    const std::vector<LogLine> created = {
             RadioInfo("%s::%s create instance", TAG, "RilClientHelperDLImpl"),
             Radio("Init"),
-            Radio("Open"),
-            OpenOk(),
-            Radio("SetIndicationFilter"),
-            FilterLine(filter),
-            Radio("RegisterUnsolicitedResponseHandler"),
-            OpenOk(),
     };
-    EXPECT_EQ(Lines(), expected);
+    EXPECT_EQ(Lines(), Cat({created, Opened(filter)}));
     EXPECT_EQ(emu->open_connections(), 1);
 }
 
@@ -111,8 +105,7 @@ TEST_F(ConnectionLifecycle, NullHandleFromOpenGivesFourAndCloses) {
     RilClientHelper::GetInstance();
     ClearLines();
     EXPECT_EQ(GpsOpen(), ZEMRIL_GPS_OPEN_FAILED);
-    const std::vector<LogLine> expected = {Radio("Open"), OpenFail(), Radio("Close"), CloseOk()};
-    EXPECT_EQ(Lines(), expected);
+    EXPECT_EQ(Lines(), OpenGaveNull());
     EXPECT_EQ(gZEMRILC_Handle, nullptr);
     // Close refuses the null handle: the library sees only the open.
     EXPECT_EQ(emu->call_count(), 1u);
@@ -126,17 +119,7 @@ TEST_F(ConnectionLifecycle, FailedRegistrationGivesSixClosesAndLeavesNothingOpen
 
     const ZemuCall open = emu->Call(0);
     const int* filter = ExpectFilterCall(emu, open.client);
-    const std::vector<LogLine> expected = {
-            Radio("Open"),
-            OpenOk(),
-            Radio("SetIndicationFilter"),
-            FilterLine(filter),
-            Radio("RegisterUnsolicitedResponseHandler"),
-            OpenFail(),
-            Radio("Close"),
-            CloseOk(),
-    };
-    EXPECT_EQ(Lines(), expected);
+    EXPECT_EQ(Lines(), RegisterFailed(filter));
     EXPECT_EQ(gZEMRILC_Handle, nullptr);
     const ZemuCall close = emu->LastCall();
     EXPECT_EQ(close.entry, ZEMU_RILC_CLOSE);
@@ -157,12 +140,12 @@ TEST_F(ConnectionLifecycle, CloseForgetsTheHandleAndASecondCloseStillLogs) {
     EXPECT_EQ(gZEMRILC_Handle, nullptr);
     EXPECT_EQ(emu->call_count(), 1u);
     EXPECT_EQ(emu->LastCall().client, client);
-    EXPECT_EQ(Lines(), (std::vector<LogLine>{Radio("Close"), CloseOk()}));
+    EXPECT_EQ(Lines(), Closed());
 
     ClearLines();
     EXPECT_EQ(GpsClose(), ZEMRIL_GPS_SUCCESS);
     EXPECT_EQ(emu->call_count(), 1u) << "a null handle never reaches RILC_Close";
-    EXPECT_EQ(Lines(), (std::vector<LogLine>{Radio("Close"), CloseOk()}));
+    EXPECT_EQ(Lines(), Closed());
 
     EXPECT_EQ(RequestAGPS(210, nullptr, 0, nullptr, 1), ZEMRIL_GPS_NO_CONNECTION);
     EXPECT_EQ(g_RilClientHelper, RilClientHelper::GetInstance()) << "the helper stays";
@@ -204,23 +187,18 @@ TEST_F(ConnectionLifecycle, SetIndicationFilterResendsTheListOnTheStoredHandle) 
 
 TEST(NoClientLibraryLifecycle, OpenGivesFourEveryTimeAndTheLoadIsTriedOnce) {
     EXPECT_EQ(GpsOpen(), ZEMRIL_GPS_OPEN_FAILED);
-    std::vector<LogLine> expected = {
+    const std::vector<LogLine> load_failed = {
             RadioInfo("%s::%s create instance", TAG, "RilClientHelperDLImpl"),
             Radio("Init"),
             RadioError("%s::%s error: dlopen failure", TAG, "Init"),
-            Radio("Open"),
-            OpenFail(),
-            Radio("Close"),
-            CloseOk(),
     };
-    EXPECT_EQ(Lines(), expected);
+    EXPECT_EQ(Lines(), Cat({load_failed, OpenGaveNull()}));
     EXPECT_EQ(gZEMRILC_Handle, nullptr);
     EXPECT_NE(g_RilClientHelper, nullptr);
 
     ClearLines();
     EXPECT_EQ(GpsOpen(), ZEMRIL_GPS_OPEN_FAILED);
-    expected = {Radio("Open"), OpenFail(), Radio("Close"), CloseOk()};
-    EXPECT_EQ(Lines(), expected);
+    EXPECT_EQ(Lines(), OpenGaveNull());
 
     // The filter still goes to the helper, with the null handle; the helper answers 1.
     ClearLines();

@@ -23,33 +23,11 @@ void Sink(unsigned int, int, void*, unsigned long, unsigned int) {}
 
 unsigned char gPayload[4] = {1, 2, 3, 4};
 
-std::vector<LogLine> Opened(const void* filter) {
-    return {Radio("Open"),
-            OpenOk(),
-            Radio("SetIndicationFilter"),
-            FilterLine(filter),
-            Radio("RegisterUnsolicitedResponseHandler"),
-            OpenOk()};
-}
-std::vector<LogLine> RegisterFailed(const void* filter) {
-    return {Radio("Open"),
-            OpenOk(),
-            Radio("SetIndicationFilter"),
-            FilterLine(filter),
-            Radio("RegisterUnsolicitedResponseHandler"),
-            OpenFail(),
-            Radio("Close"),
-            CloseOk()};
-}
-std::vector<LogLine> OpenGaveNull() {
-    return {Radio("Open"), OpenFail(), Radio("Close"), CloseOk()};
-}
 std::vector<LogLine> Sent() { return {RequestLine(210, gPayload, 4, &Sink), Radio("Send")}; }
 std::vector<LogLine> Refused() {
     return {RequestLine(210, gPayload, 4, &Sink), Radio("Send"), SendFail()};
 }
 std::vector<LogLine> NoConnection() { return {RequestLine(210, gPayload, 4, &Sink), NoHandle()}; }
-std::vector<LogLine> Closed() { return {Radio("Close"), CloseOk()}; }
 
 // One life of the connection, with a helper user beside the GPS interface: GpsOpen, a
 // request, a reconnect through the helper, GpsClose, then an unnamed open and its close

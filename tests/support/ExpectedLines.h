@@ -26,6 +26,31 @@ inline LogLine FilterLine(const void* filter) {
                       static_cast<size_t>(30));
 }
 
+// GpsOpen on a loaded helper, in both buffers: opened, the filter sent (at `filter`) and
+// the relay registered; the registration refused; the open giving no handle. GpsClose.
+inline std::vector<LogLine> Opened(const void* filter) {
+    return {Radio("Open"),
+            OpenOk(),
+            Radio("SetIndicationFilter"),
+            FilterLine(filter),
+            Radio("RegisterUnsolicitedResponseHandler"),
+            OpenOk()};
+}
+inline std::vector<LogLine> RegisterFailed(const void* filter) {
+    return {Radio("Open"),
+            OpenOk(),
+            Radio("SetIndicationFilter"),
+            FilterLine(filter),
+            Radio("RegisterUnsolicitedResponseHandler"),
+            OpenFail(),
+            Radio("Close"),
+            CloseOk()};
+}
+inline std::vector<LogLine> OpenGaveNull() {
+    return {Radio("Open"), OpenFail(), Radio("Close"), CloseOk()};
+}
+inline std::vector<LogLine> Closed() { return {Radio("Close"), CloseOk()}; }
+
 inline LogLine RequestLine(unsigned int id, const void* data, int len, ResponseCallback cb) {
     return MainInfo("%s: msgId=%d data=%p data_len=%d callback=%p", "RequestAGPS",
                     static_cast<int>(id), data, len, reinterpret_cast<void*>(cb));
