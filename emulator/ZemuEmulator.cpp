@@ -45,7 +45,6 @@ struct State {
     bool refuse_opens = false;
     ZemuCall calls[kMaxCalls];
     unsigned long call_count = 0;
-    unsigned long dropped = 0;
     int results[ZEMU_ENTRY_COUNT] = {};
     bool handle_override = false;
     void* override_handle = nullptr;
@@ -124,9 +123,9 @@ State& S() {
 
 // Records one call; the caller holds the lock.
 [[maybe_unused]] ZemuCall& Record(State& s, ZemuEntry entry) {
+    // Past the record's end, calls still go through; they are just not kept.
     static ZemuCall overflow;
     if (s.call_count == kMaxCalls) {
-        ++s.dropped;
         overflow = ZemuCall{};
         return overflow;
     }
@@ -291,7 +290,6 @@ void zemu_reset(void) {
     s.modem.Reset(held);
     s.refuse_opens = false;
     s.call_count = 0;
-    s.dropped = 0;
     for (int& r : s.results) r = 0;
     s.handle_override = false;
     s.override_handle = nullptr;
