@@ -9,15 +9,14 @@
 // entry point. Whether the log calls reach liblog or the no-op definitions of
 // NoOpLog.cpp is decided by which executable the cases are linked into.
 
-#include <stddef.h>
-
 #include <android/log.h>
+#include <stddef.h>
 #if __has_include(<log/log_id.h>)
 #include <log/log_id.h>
 #endif
 
-#include "RilClientApi.h"
-#include "ZEMRilGps.h"
+#include <zemril-gps/RilClientApi.h>
+#include <zemril-gps/ZEMRilGps.h>
 
 namespace zemril_bench {
 
@@ -80,8 +79,8 @@ inline int RequestById(const Fixture& f) {
 }
 
 inline int DirectSend(const Fixture& f) {
-    return f.send(f.client, kRequestId, f.payload, static_cast<unsigned long>(kLength),
-                  f.response, kChannel);
+    return f.send(f.client, kRequestId, f.payload, static_cast<unsigned long>(kLength), f.response,
+                  kChannel);
 }
 
 inline void Relay(const Fixture& f, unsigned int id) {

@@ -2,9 +2,8 @@
 // direct call that a caller without the library would make. Built twice, with the log
 // calls as no-ops and with the real liblog (run that one with stderr on /dev/null).
 
-#include <stdio.h>
-
 #include <benchmark/benchmark.h>
+#include <stdio.h>
 
 #include "BenchCases.h"
 
@@ -58,9 +57,9 @@ void BM_IndicationForwarded(benchmark::State& state) {
     for (auto _ : state) Relay(*gFixture, id);
 }
 BENCHMARK(BM_IndicationForwarded)
-        ->Arg(RILC_UNSOL_SIM_OPERATOR_NUMERIC)
-        ->Arg(RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA)
-        ->Arg(RILC_UNSOL_GPS_NFW_MODE);
+    ->Arg(RILC_UNSOL_SIM_OPERATOR_NUMERIC)
+    ->Arg(RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA)
+    ->Arg(RILC_UNSOL_GPS_NFW_MODE);
 
 void BM_IndicationPositionUpdate(benchmark::State& state) {
     RegisterSink();

@@ -12,11 +12,10 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <valgrind/callgrind.h>
 
 #include <thread>
 #include <vector>
-
-#include <valgrind/callgrind.h>
 
 #include "BenchCases.h"
 

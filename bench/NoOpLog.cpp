@@ -12,8 +12,7 @@ extern "C" __attribute__((visibility("default"))) int __android_log_print(int, c
     return 1;
 }
 
-extern "C" __attribute__((visibility("default"))) int __android_log_buf_print(int, int,
-                                                                              const char*,
+extern "C" __attribute__((visibility("default"))) int __android_log_buf_print(int, int, const char*,
                                                                               const char*, ...) {
     return 1;
 }

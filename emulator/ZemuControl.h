@@ -23,8 +23,7 @@
  */
 
 #include <stddef.h>
-
-#include "RilClientTypes.h"
+#include <zemril-gps/RilClientTypes.h>
 
 #ifdef __cplusplus
 extern "C" {

@@ -8,12 +8,12 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <zemril-gps/RilClientApi.h>
 
 #include <atomic>
 #include <mutex>
 #include <string>
 
-#include "RilClientApi.h"
 #include "ZemuControl.h"
 #include "ZemuDefaultScenario.h"
 #include "ZemuModem.h"
@@ -101,8 +101,8 @@ State::State() {
 
     std::string text;
     if (!ReadScenarioFile(path, &text)) {
-        fprintf(stderr, "%s: %s: cannot read the scenario: %s; every open fails\n",
-                kReportPrefix, path, strerror(errno));
+        fprintf(stderr, "%s: %s: cannot read the scenario: %s; every open fails\n", kReportPrefix,
+                path, strerror(errno));
         refuse_opens = true;
         return;
     }
@@ -374,7 +374,7 @@ int zemu_load_scenario(const char* text, char* error, size_t error_length) {
     zemu::Scenario scenario;
     zemu::ParseError parse_error;
     const bool parsed =
-            zemu::ParseScenario(text, text != nullptr ? strlen(text) : 0, &scenario, &parse_error);
+        zemu::ParseScenario(text, text != nullptr ? strlen(text) : 0, &scenario, &parse_error);
     State& s = S();
     Lock held(s.lock);
     s.refuse_opens = !parsed;

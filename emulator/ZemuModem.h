@@ -8,6 +8,8 @@
 // in as `held`. The worker takes the lock to pick the next action and lets go of it for
 // the call, since a callback may call straight back into the emulator.
 
+#include <zemril-gps/RilClientTypes.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -16,7 +18,6 @@
 #include <utility>
 #include <vector>
 
-#include "RilClientTypes.h"
 #include "ZemuScenario.h"
 
 namespace zemu {

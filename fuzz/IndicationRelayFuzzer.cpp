@@ -14,9 +14,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <zemril-gps/ZEMRilGps.h>
 
 #include "FuzzSupport.h"
-#include "ZEMRilGps.h"
 
 #ifndef ZEMRIL_FUZZ_WITH_CALLBACK
 #error "build with ZEMRIL_FUZZ_WITH_CALLBACK set to 0 or 1"

@@ -13,10 +13,10 @@
 
 #include <stdlib.h>
 #include <string.h>
+#include <zemril-gps/ZEMRilGps.h>
 
 #include "FuzzSupport.h"
 #include "GpsState.h"
-#include "ZEMRilGps.h"
 
 using namespace zemril_fuzz;
 

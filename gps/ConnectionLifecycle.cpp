@@ -44,7 +44,7 @@ int GpsOpen() {
     SetIndicationFilter();
 
     if (g_RilClientHelper->RegisterUnsolicitedResponseHandler(
-                gZEMRILC_Handle, ZEMRilClient__OnUnsolicitedResponse) != 0) {
+            gZEMRILC_Handle, ZEMRilClient__OnUnsolicitedResponse) != 0) {
         GPS_LOGE("%s() Fail in gZEMRILC_Open()", kFn);
         GpsClose();
         return ZEMRIL_GPS_REGISTER_FAILED;

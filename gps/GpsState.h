@@ -4,10 +4,10 @@
 // library, so that code in the process can look at them, but only this library writes
 // them.
 
-#include <atomic>
+#include <zemril-gps/RilClientHelper.h>
+#include <zemril-gps/ZEMRilGps.h>
 
-#include "RilClientHelper.h"
-#include "ZEMRilGps.h"
+#include <atomic>
 
 // The open connection's client handle; null when none is open. Written by GpsOpen and
 // GpsClose only.

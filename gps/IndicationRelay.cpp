@@ -43,7 +43,7 @@ void ZEMRilClient__OnUnsolicitedResponse(unsigned int msgId, void* data, unsigne
              static_cast<size_t>(length));
 
     const UnsolicitedResponseHandler callback =
-            gZEMRilGpsUnsolCallback.load(std::memory_order_acquire);
+        gZEMRilGpsUnsolCallback.load(std::memory_order_acquire);
     if (callback == nullptr) {
         GPS_LOGE("%s() gZEMRilGpsUnsolCallback == NULL", kFn);
         return;

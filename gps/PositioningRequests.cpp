@@ -25,8 +25,8 @@ int Request(unsigned int msgId, void* data, int data_len, ResponseCallback callb
         GPS_LOGE("%s() invalid data_len = %d", kFn, data_len);
         return ZEMRIL_GPS_SEND_REFUSED;
     }
-    if (g_RilClientHelper->Send(client, msgId, data, static_cast<unsigned long>(data_len),
-                                callback, channel) != 0) {
+    if (g_RilClientHelper->Send(client, msgId, data, static_cast<unsigned long>(data_len), callback,
+                                channel) != 0) {
         GPS_LOGE("%s() Fail in gZEMRILC_Send() ", kFn);
         return ZEMRIL_GPS_SEND_REFUSED;
     }
@@ -40,9 +40,9 @@ int RequestAGPS(unsigned int msgId, void* data, int data_len, ResponseCallback c
     return Request(msgId, data, data_len, callback, channel);
 }
 
-#define ZEMRIL_DEFINE_REQUEST(name, id)                                                    \
+#define ZEMRIL_DEFINE_REQUEST(name, id)                                                   \
     int name(void* data, int data_len, ResponseCallback callback, unsigned int channel) { \
-        return Request(id, data, data_len, callback, channel);                             \
+        return Request(id, data, data_len, callback, channel);                            \
     }
 ZEMRIL_GPS_REQUESTS(ZEMRIL_DEFINE_REQUEST)
 #undef ZEMRIL_DEFINE_REQUEST

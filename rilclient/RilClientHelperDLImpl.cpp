@@ -1,6 +1,5 @@
-#include "RilClientHelperDLImpl.h"
-
 #include <dlfcn.h>
+#include <zemril-gps/RilClientHelperDLImpl.h>
 
 #include <new>
 
@@ -66,14 +65,13 @@ bool RilClientHelperDLImpl::Init() {
         return false;
     }
     // All or nothing: the first missing entry point makes the library count as absent.
-    const bool resolved = Resolve(mLibHandle, mOpen, "RILC_Open") &&
-                          Resolve(mLibHandle, mOpenV2, "RILC_OpenV2") &&
-                          Resolve(mLibHandle, mClose, "RILC_Close") &&
-                          Resolve(mLibHandle, mReconnect, "RILC_Reconnect") &&
-                          Resolve(mLibHandle, mRegisterUnsolicitedHandler,
-                                  "RILC_RegisterUnsolicitedHandler") &&
-                          Resolve(mLibHandle, mSend, "RILC_Send") &&
-                          Resolve(mLibHandle, mSetIndicationFilter, "RILC_SetIndicationFilter");
+    const bool resolved =
+        Resolve(mLibHandle, mOpen, "RILC_Open") && Resolve(mLibHandle, mOpenV2, "RILC_OpenV2") &&
+        Resolve(mLibHandle, mClose, "RILC_Close") &&
+        Resolve(mLibHandle, mReconnect, "RILC_Reconnect") &&
+        Resolve(mLibHandle, mRegisterUnsolicitedHandler, "RILC_RegisterUnsolicitedHandler") &&
+        Resolve(mLibHandle, mSend, "RILC_Send") &&
+        Resolve(mLibHandle, mSetIndicationFilter, "RILC_SetIndicationFilter");
     if (!resolved) {
         static_cast<RilClientHelper*>(this)->Release();
         return false;
@@ -118,23 +116,22 @@ int RilClientHelperDLImpl::Reconnect(void* client) {
     return mReconnect(client);
 }
 
-int RilClientHelperDLImpl::Send(void* client, unsigned int msgId, void* data,
-                                unsigned long length, ResponseCallback callback) {
+int RilClientHelperDLImpl::Send(void* client, unsigned int msgId, void* data, unsigned long length,
+                                ResponseCallback callback) {
     RILCLIENT_LOGI("%s::%s", TAG, "Send");
     if (mLibHandle == nullptr || mSend == nullptr) return 1;
     return mSend(client, msgId, data, length, callback, kDefaultChannel);
 }
 
-int RilClientHelperDLImpl::Send(void* client, unsigned int msgId, void* data,
-                                unsigned long length, ResponseCallback callback,
-                                unsigned int channel) {
+int RilClientHelperDLImpl::Send(void* client, unsigned int msgId, void* data, unsigned long length,
+                                ResponseCallback callback, unsigned int channel) {
     RILCLIENT_LOGI("%s::%s", TAG, "Send");
     if (mLibHandle == nullptr || mSend == nullptr) return 1;
     return mSend(client, msgId, data, length, callback, channel);
 }
 
-int RilClientHelperDLImpl::RegisterUnsolicitedResponseHandler(
-        void* client, UnsolicitedResponseHandler handler) {
+int RilClientHelperDLImpl::RegisterUnsolicitedResponseHandler(void* client,
+                                                              UnsolicitedResponseHandler handler) {
     RILCLIENT_LOGI("%s::%s", TAG, "RegisterUnsolicitedResponseHandler");
     if (mLibHandle == nullptr || mRegisterUnsolicitedHandler == nullptr) return 1;
     return mRegisterUnsolicitedHandler(client, handler);

@@ -7,6 +7,7 @@
 // that size, so that a sanitizer or memcheck run shows any read beyond it.
 
 #include <gtest/gtest.h>
+#include <zemril-gps/ZEMRilGps.h>
 
 #include <climits>
 #include <functional>
@@ -20,7 +21,6 @@
 #include "GpsState.h"
 #include "LogCapture.h"
 #include "Recorders.h"
-#include "ZEMRilGps.h"
 
 using namespace zemril_test;
 
@@ -105,7 +105,6 @@ class BadInputAtTheInterface : public EmulatorTest {
         }
         return out;
     }
-
 };
 
 }  // namespace

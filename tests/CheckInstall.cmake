@@ -1,5 +1,5 @@
 # Installs BUILD_DIR into DESTDIR (a folder inside the build tree) and checks what landed:
-# exactly the library in LIBDIR and the headers in INCLUDEDIR (both absolute, under the
+# exactly the library in LIBDIR and the headers in INCLUDEDIR/zemril-gps (both absolute, under the
 # install prefix), the library's SONAME, a run path that does not point into the build
 # tree, and installed headers that compile on their own.
 
@@ -15,7 +15,7 @@ set(headers ZEMRilGps.h RilClientHelper.h RilClientHelperDLImpl.h RilClientApi.h
     RilClientTypes.h)
 set(expected ${LIBDIR}/libzemril-gps.so)
 foreach(h IN LISTS headers)
-    list(APPEND expected ${INCLUDEDIR}/${h})
+    list(APPEND expected ${INCLUDEDIR}/zemril-gps/${h})
 endforeach()
 file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE ${DESTDIR} ${DESTDIR}/*)
 list(TRANSFORM installed PREPEND /)
@@ -46,10 +46,10 @@ endif()
 set(probe_dir ${DESTDIR}-probe)
 file(REMOVE_RECURSE ${probe_dir})
 foreach(h IN LISTS headers)
-    file(WRITE ${probe_dir}/${h}.cpp "#include \"${h}\"\n")
+    file(WRITE ${probe_dir}/${h}.cpp "#include <zemril-gps/${h}>\n")
     set(compilers "${CXX_COMPILER}|c++17|${h}.cpp")
     if(h STREQUAL "ZEMRilGps.h")
-        file(WRITE ${probe_dir}/${h}.c "#include \"${h}\"\n")
+        file(WRITE ${probe_dir}/${h}.c "#include <zemril-gps/${h}>\n")
         list(APPEND compilers "${C_COMPILER}|c11|${h}.c")
     endif()
     foreach(entry IN LISTS compilers)

@@ -5,6 +5,7 @@
 // arrived.
 
 #include <gtest/gtest.h>
+#include <zemril-gps/ZEMRilGps.h>
 
 #include <algorithm>
 #include <atomic>
@@ -21,10 +22,9 @@
 #include "Emulator.h"
 #include "EmulatorTest.h"
 #include "ExpectedLines.h"
-#include "RunTogether.h"
 #include "GpsState.h"
 #include "LogCapture.h"
-#include "ZEMRilGps.h"
+#include "RunTogether.h"
 
 using namespace zemril_test;
 

@@ -1,9 +1,11 @@
 // GpsOpen, GpsClose and SetIndicationFilter() against the emulated radio client library,
 // or with none installed. Each test starts in a fresh process, before any GpsOpen.
 
-#include <vector>
-
 #include <gtest/gtest.h>
+#include <zemril-gps/RilClientHelper.h>
+#include <zemril-gps/ZEMRilGps.h>
+
+#include <vector>
 
 #include "Emulator.h"
 #include "EmulatorTest.h"
@@ -11,8 +13,6 @@
 #include "GpsState.h"
 #include "LogCapture.h"
 #include "Recorders.h"
-#include "RilClientHelper.h"
-#include "ZEMRilGps.h"
 
 using namespace zemril_test;
 
@@ -41,8 +41,7 @@ const int* ExpectFilterCall(const EmulatorApi* emu, void* client) {
 }
 
 class ConnectionLifecycle : public EmulatorTest {
-protected:
-
+  protected:
 };
 
 }  // namespace
@@ -76,8 +75,8 @@ TEST_F(ConnectionLifecycle, OpenSubscribesRegistersTheRelayAndLogsInOrder) {
 
     // Both buffers, interleaved as written.
     const std::vector<LogLine> created = {
-            RadioInfo("%s::%s create instance", TAG, "RilClientHelperDLImpl"),
-            Radio("Init"),
+        RadioInfo("%s::%s create instance", TAG, "RilClientHelperDLImpl"),
+        Radio("Init"),
     };
     EXPECT_EQ(Lines(), Cat({created, Opened(filter)}));
     EXPECT_EQ(emu->open_connections(), 1);
@@ -188,9 +187,9 @@ TEST_F(ConnectionLifecycle, SetIndicationFilterResendsTheListOnTheStoredHandle) 
 TEST(NoClientLibraryLifecycle, OpenGivesFourEveryTimeAndTheLoadIsTriedOnce) {
     EXPECT_EQ(GpsOpen(), ZEMRIL_GPS_OPEN_FAILED);
     const std::vector<LogLine> load_failed = {
-            RadioInfo("%s::%s create instance", TAG, "RilClientHelperDLImpl"),
-            Radio("Init"),
-            RadioError("%s::%s error: dlopen failure", TAG, "Init"),
+        RadioInfo("%s::%s create instance", TAG, "RilClientHelperDLImpl"),
+        Radio("Init"),
+        RadioError("%s::%s error: dlopen failure", TAG, "Init"),
     };
     EXPECT_EQ(Lines(), Cat({load_failed, OpenGaveNull()}));
     EXPECT_EQ(gZEMRILC_Handle, nullptr);

@@ -3,6 +3,7 @@
 // real radio client library delivers them. Each test starts in a fresh process.
 
 #include <gtest/gtest.h>
+#include <zemril-gps/ZEMRilGps.h>
 
 #include <algorithm>
 #include <atomic>
@@ -14,7 +15,6 @@
 #include "EmulatorTest.h"
 #include "LogCapture.h"
 #include "ModemEvents.h"
-#include "ZEMRilGps.h"
 
 using namespace zemril_test;
 
@@ -39,7 +39,6 @@ class EmulatedModem : public EmulatorTest {
         EXPECT_TRUE(ModemEvents::Next(&e)) << "nothing came from the modem";
         return e;
     }
-
 };
 
 void ExpectResponse(const ModemEvent& e, unsigned int id, int status, const Bytes& payload,

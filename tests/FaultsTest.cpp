@@ -3,6 +3,8 @@
 // missing. For every fault: the statuses, the lines, and no connection left open.
 
 #include <gtest/gtest.h>
+#include <zemril-gps/RilClientHelper.h>
+#include <zemril-gps/ZEMRilGps.h>
 
 #include <climits>
 #include <string>
@@ -12,8 +14,6 @@
 #include "ExpectedLines.h"
 #include "GpsState.h"
 #include "LogCapture.h"
-#include "RilClientHelper.h"
-#include "ZEMRilGps.h"
 
 using namespace zemril_test;
 

@@ -2,14 +2,14 @@
 // the calling thread's allocations counted, through the built library and the emulated
 // client library. Each test starts in a fresh process, so with no callback registered.
 
-#include <string>
-
 #include <gtest/gtest.h>
+#include <zemril-gps/ZEMRilGps.h>
+
+#include <string>
 
 #include "Emulator.h"
 #include "HeapCounter.h"
 #include "LineCount.h"
-#include "ZEMRilGps.h"
 
 using namespace zemril_test;
 
@@ -41,14 +41,14 @@ void ExpectNoHeapUse(const RequestCase& c, void* data) {
 }
 
 const RequestCase kClosedConnection[] = {
-        {"RequestAGPS, no connection",
-         [](void* d) { return RequestAGPS(210, d, 12, ResponseSink, 3); }, 2, 2},
-        {"named request, no connection",
-         [](void* d) { return IndLppRequestAssistData(d, 12, ResponseSink, 3); }, 2, 2},
+    {"RequestAGPS, no connection", [](void* d) { return RequestAGPS(210, d, 12, ResponseSink, 3); },
+     2, 2},
+    {"named request, no connection",
+     [](void* d) { return IndLppRequestAssistData(d, 12, ResponseSink, 3); }, 2, 2},
 };
 
 class HeapAllocations : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         if (!HeapCountWorks()) GTEST_SKIP() << "the allocator is replaced under valgrind";
         emu = LoadEmulator();
@@ -67,12 +67,12 @@ TEST_F(HeapAllocations, NoneOnAnyRequestPath) {
 
     ASSERT_EQ(GpsOpen(), ZEMRIL_GPS_SUCCESS);
     const RequestCase open[] = {
-            {"RequestAGPS, accepted",
-             [](void* d) { return RequestAGPS(4007, d, 12, ResponseSink, 3); }, 0, 2},
-            {"named request, accepted",
-             [](void* d) { return IndLppRequestAssistData(d, 12, ResponseSink, 3); }, 0, 2},
-            {"named request, negative length",
-             [](void* d) { return GpsSetFreqAiding(d, -1, ResponseSink, 3); }, 3, 2},
+        {"RequestAGPS, accepted", [](void* d) { return RequestAGPS(4007, d, 12, ResponseSink, 3); },
+         0, 2},
+        {"named request, accepted",
+         [](void* d) { return IndLppRequestAssistData(d, 12, ResponseSink, 3); }, 0, 2},
+        {"named request, negative length",
+         [](void* d) { return GpsSetFreqAiding(d, -1, ResponseSink, 3); }, 3, 2},
     };
     for (const RequestCase& c : open) ExpectNoHeapUse(c, payload);
     // The emulator recorded every send into storage of its own, none of it on the heap.
@@ -127,13 +127,13 @@ TEST_F(HeapAllocations, NoneOnAnyIndicationPath) {
     EXPECT_EQ(gIndications, 29u);
 
     const Case others[] = {
-            {"position update, START", 4101, 1, false, 3},
-            {"position update, STOP", 4101, 0, false, 3},
-            {"position update, UNKNOWN", 4101, 0x80, false, 3},
-            {"position update, no payload", 4101, 0, true, 2},
-            {"outside the catalogue", 4050, 1, false, 2},
-            {"outside the catalogue", 1, 1, false, 2},
-            {"outside the catalogue", 0xFFFFFFFFu, 1, false, 2},
+        {"position update, START", 4101, 1, false, 3},
+        {"position update, STOP", 4101, 0, false, 3},
+        {"position update, UNKNOWN", 4101, 0x80, false, 3},
+        {"position update, no payload", 4101, 0, true, 2},
+        {"outside the catalogue", 4050, 1, false, 2},
+        {"outside the catalogue", 1, 1, false, 2},
+        {"outside the catalogue", 0xFFFFFFFFu, 1, false, 2},
     };
     for (const Case& c : others) expect_no_heap_use(c);
     EXPECT_EQ(gIndications, 29u);

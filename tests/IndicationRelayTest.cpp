@@ -2,18 +2,18 @@
 // The handler is called directly, as the client library would call it; each test starts
 // in a fresh process, so with no callback registered.
 
+#include <gtest/gtest.h>
+#include <zemril-gps/ZEMRilGps.h>
+
 #include <climits>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "ExpectedLines.h"
 #include "GpsState.h"
 #include "LogCapture.h"
 #include "Recorders.h"
 #include "RunTogether.h"
-#include "ZEMRilGps.h"
 
 using namespace zemril_test;
 
@@ -27,39 +27,39 @@ struct Forwarded {
     const char* name;
 };
 const Forwarded kForwarded[] = {
-        {2014, "RILC_UNSOL_SIM_OPERATOR_NUMERIC"},
-        {2017, "RILC_UNSOL_IMS_STATE_CHANGED"},
-        {4001, "RILC_UNSOL_GPS_MEASURE_POS_REQ"},
-        {4002, "RILC_UNSOL_GPS_ASSIST_DATA"},
-        {4003, "RILC_UNSOL_GPS_RELEASE_GPS"},
-        {4004, "RILC_UNSOL_GPS_MT_LOCATION_REQUEST"},
-        {4005, "RILC_UNSOL_GPS_RESET_GPS_ASSIST_DATA"},
-        {4006, "RILC_UNSOL_GPS_LPP_REQUEST_CAPABILITIES"},
-        {4007, "RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA"},
-        {4008, "RILC_UNSOL_GPS_LPP_REQUEST_LOCATION_INFO"},
-        {4009, "RILC_UNSOL_GPS_LPP_GPS_ERROR_IND"},
-        {4010, "RILC_UNSOL_GPS_SUPL_LPP_DATA_INFO"},
-        {4011, "RILC_UNSOL_GPS_SUPL_NI_MESSAGE"},
-        {4012, "RILC_UNSOL_GPS_3GPP_SEND_GANSS_ASSIT_DATA"},
-        {4013, "RILC_UNSOL_GPS_GANSS_MEAS_POS_MSG"},
-        {4014, "RILC_UNSOL_GPS_CDMA_GPS_POWER_ON"},
-        {4015, "RILC_UNSOL_GPS_CDMA_SEND_ACQUSITION_ASSIT_DATA"},
-        {4016, "RILC_UNSOL_GPS_CDMA_SESSION_CANCELLATION"},
-        {4017, "RILC_UNSOL_GPS_GANSS_AP_POS_CAP_REQ"},
-        {4018, "RILC_UNSOL_GPS_SUPL_NI_READY"},
-        {4019, "RILC_UNSOL_GPS_START_MDT_LOC"},
-        {4020, "RILC_UNSOL_GPS_LPP_UPDATE_UE_LOC_INFO"},
-        {4021, "RILC_UNSOL_GPS_LOCK_MODE"},
-        {4022, "RILC_UNSOL_GPS_CAMPING_ON_LTE"},
-        {4023, "RILC_UNSOL_GPS_DEVICE_INFO_CHANGED"},
-        {4024, "RILC_UNSOL_GPS_LTE_BAND_INFO"},
-        {4025, "RILC_UNSOL_GPS_NFW_DATA"},
-        {4026, "RILC_UNSOL_GPS_AP_EMC_STATE"},
-        {4027, "RILC_UNSOL_GPS_NFW_MODE"},
+    {2014, "RILC_UNSOL_SIM_OPERATOR_NUMERIC"},
+    {2017, "RILC_UNSOL_IMS_STATE_CHANGED"},
+    {4001, "RILC_UNSOL_GPS_MEASURE_POS_REQ"},
+    {4002, "RILC_UNSOL_GPS_ASSIST_DATA"},
+    {4003, "RILC_UNSOL_GPS_RELEASE_GPS"},
+    {4004, "RILC_UNSOL_GPS_MT_LOCATION_REQUEST"},
+    {4005, "RILC_UNSOL_GPS_RESET_GPS_ASSIST_DATA"},
+    {4006, "RILC_UNSOL_GPS_LPP_REQUEST_CAPABILITIES"},
+    {4007, "RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA"},
+    {4008, "RILC_UNSOL_GPS_LPP_REQUEST_LOCATION_INFO"},
+    {4009, "RILC_UNSOL_GPS_LPP_GPS_ERROR_IND"},
+    {4010, "RILC_UNSOL_GPS_SUPL_LPP_DATA_INFO"},
+    {4011, "RILC_UNSOL_GPS_SUPL_NI_MESSAGE"},
+    {4012, "RILC_UNSOL_GPS_3GPP_SEND_GANSS_ASSIT_DATA"},
+    {4013, "RILC_UNSOL_GPS_GANSS_MEAS_POS_MSG"},
+    {4014, "RILC_UNSOL_GPS_CDMA_GPS_POWER_ON"},
+    {4015, "RILC_UNSOL_GPS_CDMA_SEND_ACQUSITION_ASSIT_DATA"},
+    {4016, "RILC_UNSOL_GPS_CDMA_SESSION_CANCELLATION"},
+    {4017, "RILC_UNSOL_GPS_GANSS_AP_POS_CAP_REQ"},
+    {4018, "RILC_UNSOL_GPS_SUPL_NI_READY"},
+    {4019, "RILC_UNSOL_GPS_START_MDT_LOC"},
+    {4020, "RILC_UNSOL_GPS_LPP_UPDATE_UE_LOC_INFO"},
+    {4021, "RILC_UNSOL_GPS_LOCK_MODE"},
+    {4022, "RILC_UNSOL_GPS_CAMPING_ON_LTE"},
+    {4023, "RILC_UNSOL_GPS_DEVICE_INFO_CHANGED"},
+    {4024, "RILC_UNSOL_GPS_LTE_BAND_INFO"},
+    {4025, "RILC_UNSOL_GPS_NFW_DATA"},
+    {4026, "RILC_UNSOL_GPS_AP_EMC_STATE"},
+    {4027, "RILC_UNSOL_GPS_NFW_MODE"},
 };
 
 class IndicationRelay : public ::testing::Test {
-protected:
+  protected:
     void Register() {
         ASSERT_EQ(RegisterCallback(&Recorded::OnIndication), ZEMRIL_GPS_SUCCESS);
         ClearLines();
@@ -75,8 +75,8 @@ TEST_F(IndicationRelay, WithoutCallbackEveryIdLogsOnlyArrivalAndError) {
         ClearLines();
         ZEMRilClient__OnUnsolicitedResponse(id, payload, sizeof(payload), 3);
         const std::vector<LogLine> expected = {
-                RelayEntry(id, payload, sizeof(payload)),
-                RelayNoCallback(),
+            RelayEntry(id, payload, sizeof(payload)),
+            RelayNoCallback(),
         };
         EXPECT_EQ(Lines(), expected);
     }
@@ -98,8 +98,8 @@ TEST_F(IndicationRelay, EachForwardedIdIsNamedAndReachesTheCallbackUnchanged) {
         ZEMRilClient__OnUnsolicitedResponse(row.id, data, length, channel);
 
         const std::vector<LogLine> expected = {
-                RelayEntry(row.id, data, length),
-                MainInfo("%s() %s = %d", kRelay, row.name, static_cast<int>(row.id)),
+            RelayEntry(row.id, data, length),
+            MainInfo("%s() %s = %d", kRelay, row.name, static_cast<int>(row.id)),
         };
         EXPECT_EQ(Lines(), expected);
         EXPECT_EQ(Recorded::TakeIndications(),
@@ -119,8 +119,8 @@ TEST_F(IndicationRelay, PositionUpdateRequestDecodesItsStateByteAndIsNotForwarde
         unsigned char byte;
         const char* state;
     };
-    const Case cases[] = {{1, "START"}, {0, "STOP"}, {2, "UNKNOWN"}, {0x80, "UNKNOWN"},
-                          {0xff, "UNKNOWN"}};
+    const Case cases[] = {
+        {1, "START"}, {0, "STOP"}, {2, "UNKNOWN"}, {0x80, "UNKNOWN"}, {0xff, "UNKNOWN"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.byte));
         ClearLines();
@@ -128,10 +128,10 @@ TEST_F(IndicationRelay, PositionUpdateRequestDecodesItsStateByteAndIsNotForwarde
         unsigned char payload[3] = {c.byte, 0xAA, 0xBB};
         ZEMRilClient__OnUnsolicitedResponse(4101, payload, sizeof(payload), 9);
         const std::vector<LogLine> expected = {
-                RelayEntry(4101, payload, sizeof(payload)),
-                MainInfo("%s() RILC_UNSOL_NTN_UE_POSITION_UPDATE_REQ = %d", kRelay, 4101),
-                MainInfo("UE position update request state=%s(%02x)", c.state,
-                         static_cast<int>(static_cast<signed char>(c.byte))),
+            RelayEntry(4101, payload, sizeof(payload)),
+            MainInfo("%s() RILC_UNSOL_NTN_UE_POSITION_UPDATE_REQ = %d", kRelay, 4101),
+            MainInfo("UE position update request state=%s(%02x)", c.state,
+                     static_cast<int>(static_cast<signed char>(c.byte))),
         };
         EXPECT_EQ(Lines(), expected);
     }
@@ -150,8 +150,8 @@ TEST_F(IndicationRelay, PositionUpdateRequestDecodesItsStateByteAndIsNotForwarde
         ClearLines();
         ZEMRilClient__OnUnsolicitedResponse(4101, data, length, 9);
         const std::vector<LogLine> expected = {
-                RelayEntry(4101, data, length),
-                MainInfo("%s() RILC_UNSOL_NTN_UE_POSITION_UPDATE_REQ = %d", kRelay, 4101),
+            RelayEntry(4101, data, length),
+            MainInfo("%s() RILC_UNSOL_NTN_UE_POSITION_UPDATE_REQ = %d", kRelay, 4101),
         };
         EXPECT_EQ(Lines(), expected);
     }
@@ -167,8 +167,8 @@ TEST_F(IndicationRelay, IdsOutsideTheCatalogueAreLoggedAsUnknownAndDropped) {
         ClearLines();
         ZEMRilClient__OnUnsolicitedResponse(id, payload, sizeof(payload), 1);
         const std::vector<LogLine> expected = {
-                RelayEntry(id, payload, sizeof(payload)),
-                MainInfo("%s() Unknown msgId = %d", kRelay, static_cast<int>(id)),
+            RelayEntry(id, payload, sizeof(payload)),
+            MainInfo("%s() Unknown msgId = %d", kRelay, static_cast<int>(id)),
         };
         EXPECT_EQ(Lines(), expected);
     }
@@ -179,10 +179,10 @@ TEST_F(IndicationRelay, SecondRegistrationIsRefusedAndTheFirstStays) {
     EXPECT_EQ(RegisterCallback(&Recorded::OnIndication), ZEMRIL_GPS_SUCCESS);
     EXPECT_EQ(RegisterCallback(&Recorded::OnOtherIndication), ZEMRIL_GPS_CALLBACK_ALREADY_SET);
     const std::vector<LogLine> expected = {
-            MainInfo("%s() new gZEMRilGpsCallback(%p)", "RegisterCallback",
-                     reinterpret_cast<void*>(&Recorded::OnIndication)),
-            MainError("%s() gZEMRilGpsCallback(%p)", "RegisterCallback",
-                      reinterpret_cast<void*>(&Recorded::OnIndication)),
+        MainInfo("%s() new gZEMRilGpsCallback(%p)", "RegisterCallback",
+                 reinterpret_cast<void*>(&Recorded::OnIndication)),
+        MainError("%s() gZEMRilGpsCallback(%p)", "RegisterCallback",
+                  reinterpret_cast<void*>(&Recorded::OnIndication)),
     };
     EXPECT_EQ(Lines(), expected);
 
@@ -194,9 +194,9 @@ TEST_F(IndicationRelay, SecondRegistrationIsRefusedAndTheFirstStays) {
 
 TEST_F(IndicationRelay, NullRegistrationLeavesTheSlotEmpty) {
     EXPECT_EQ(RegisterCallback(nullptr), ZEMRIL_GPS_SUCCESS);
-    EXPECT_EQ(Lines(), std::vector<LogLine>{MainInfo("%s() new gZEMRilGpsCallback(%p)",
-                                                     "RegisterCallback",
-                                                     static_cast<void*>(nullptr))});
+    EXPECT_EQ(Lines(),
+              std::vector<LogLine>{MainInfo("%s() new gZEMRilGpsCallback(%p)", "RegisterCallback",
+                                            static_cast<void*>(nullptr))});
     EXPECT_EQ(gZEMRilGpsUnsolCallback.load(), nullptr);
     EXPECT_EQ(RegisterCallback(&Recorded::OnIndication), ZEMRIL_GPS_SUCCESS);
     EXPECT_EQ(gZEMRilGpsUnsolCallback.load(), &Recorded::OnIndication);
@@ -208,7 +208,7 @@ TEST_F(IndicationRelay, OfRacingRegistrationsExactlyOneWins) {
     int results[kThreads] = {};
     RunTogether(kThreads, [&](int i) {
         results[i] =
-                RegisterCallback(i % 2 ? &Recorded::OnIndication : &Recorded::OnOtherIndication);
+            RegisterCallback(i % 2 ? &Recorded::OnIndication : &Recorded::OnOtherIndication);
     });
     int wins = 0;
     for (int r : results) {

@@ -2,19 +2,18 @@
 // emulated radio client library. Each test starts in a fresh process.
 
 #include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <zemril-gps/ZEMRilGps.h>
 
 #include <climits>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "Emulator.h"
 #include "EmulatorTest.h"
 #include "ExpectedLines.h"
 #include "GpsState.h"
 #include "LogCapture.h"
-#include "ZEMRilGps.h"
 
 using namespace zemril_test;
 
@@ -29,32 +28,32 @@ struct NamedRequest {
     unsigned int id;
 };
 const NamedRequest kNamedRequests[] = {
-        {"GpsSetFreqAiding", &GpsSetFreqAiding, 200},
-        {"GpsGetLppSuplEcidInfo", &GpsGetLppSuplEcidInfo, 201},
-        {"GpsGetRrlpSuplEcidInfo", &GpsGetRrlpSuplEcidInfo, 202},
-        {"GpsMoLocationReq", &GpsMoLocationReq, 203},
-        {"GpsGetLppReqServingCellInfo", &GpsGetLppReqServingCellInfo, 204},
-        {"SetGpsSuplNiReady", &SetGpsSuplNiReady, 205},
-        {"IndGpsMeasurePositionRsp", &IndGpsMeasurePositionRsp, 206},
-        {"IndReleaseGps", &IndReleaseGps, 207},
-        {"IndGpsMTLocationReq", &IndGpsMTLocationReq, 208},
-        {"LppProvideCapabilitiesInd", &LppProvideCapabilitiesInd, 209},
-        {"IndLppRequestAssistData", &IndLppRequestAssistData, 210},
-        {"LppProvideLocationInfoInd", &LppProvideLocationInfoInd, 211},
-        {"LppGpsErrorInd", &LppGpsErrorInd, 212},
-        {"IndSuplLppDataInfo", &IndSuplLppDataInfo, 213},
-        {"IndSuplNiMessage", &IndSuplNiMessage, 214},
-        {"SetGanssMeasPosRsp", &SetGanssMeasPosRsp, 215},
-        {"SetGpsLockMode", &SetGpsLockMode, 216},
-        {"GetRefLocation", &GetRefLocation, 217},
-        {"SetPseudoRangeMeas", &SetPseudoRangeMeas, 218},
-        {"GetCdmaPreciseTimeAidingInfo", &GetCdmaPreciseTimeAidingInfo, 219},
-        {"IndGanssApPosCapRsp", &IndGanssApPosCapRsp, 220},
-        {"GetGsmExtInfoMsg", &GetGsmExtInfoMsg, 221},
-        {"GpsControlPlaneEnable", &GpsControlPlaneEnable, 222},
-        {"GnssLppProfileSet", &GnssLppProfileSet, 223},
-        {"GpsRetrieveLocInfo", &GpsRetrieveLocInfo, 224},
-        {"GetGpsCdmaFreqAiding", &GetGpsCdmaFreqAiding, 225},
+    {"GpsSetFreqAiding", &GpsSetFreqAiding, 200},
+    {"GpsGetLppSuplEcidInfo", &GpsGetLppSuplEcidInfo, 201},
+    {"GpsGetRrlpSuplEcidInfo", &GpsGetRrlpSuplEcidInfo, 202},
+    {"GpsMoLocationReq", &GpsMoLocationReq, 203},
+    {"GpsGetLppReqServingCellInfo", &GpsGetLppReqServingCellInfo, 204},
+    {"SetGpsSuplNiReady", &SetGpsSuplNiReady, 205},
+    {"IndGpsMeasurePositionRsp", &IndGpsMeasurePositionRsp, 206},
+    {"IndReleaseGps", &IndReleaseGps, 207},
+    {"IndGpsMTLocationReq", &IndGpsMTLocationReq, 208},
+    {"LppProvideCapabilitiesInd", &LppProvideCapabilitiesInd, 209},
+    {"IndLppRequestAssistData", &IndLppRequestAssistData, 210},
+    {"LppProvideLocationInfoInd", &LppProvideLocationInfoInd, 211},
+    {"LppGpsErrorInd", &LppGpsErrorInd, 212},
+    {"IndSuplLppDataInfo", &IndSuplLppDataInfo, 213},
+    {"IndSuplNiMessage", &IndSuplNiMessage, 214},
+    {"SetGanssMeasPosRsp", &SetGanssMeasPosRsp, 215},
+    {"SetGpsLockMode", &SetGpsLockMode, 216},
+    {"GetRefLocation", &GetRefLocation, 217},
+    {"SetPseudoRangeMeas", &SetPseudoRangeMeas, 218},
+    {"GetCdmaPreciseTimeAidingInfo", &GetCdmaPreciseTimeAidingInfo, 219},
+    {"IndGanssApPosCapRsp", &IndGanssApPosCapRsp, 220},
+    {"GetGsmExtInfoMsg", &GetGsmExtInfoMsg, 221},
+    {"GpsControlPlaneEnable", &GpsControlPlaneEnable, 222},
+    {"GnssLppProfileSet", &GnssLppProfileSet, 223},
+    {"GpsRetrieveLocInfo", &GpsRetrieveLocInfo, 224},
+    {"GetGpsCdmaFreqAiding", &GetGpsCdmaFreqAiding, 225},
 };
 
 void ResponseSink(unsigned int, int, void*, unsigned long, unsigned int) {}
@@ -62,7 +61,7 @@ void ResponseSink(unsigned int, int, void*, unsigned long, unsigned int) {}
 LogLine SendLine() { return Radio("Send"); }
 
 class PositioningRequests : public EmulatorTest {
-protected:
+  protected:
     void Open() {
         ASSERT_EQ(GpsOpen(), ZEMRIL_GPS_SUCCESS);
         client = gZEMRILC_Handle;
@@ -103,8 +102,8 @@ TEST_F(PositioningRequests, EachNamedRequestSendsItsIdWithTheCallersArguments) {
 
         EXPECT_EQ(r.fn(data, len, &ResponseSink, channel), ZEMRIL_GPS_SUCCESS);
         ExpectSent(r.id, data, static_cast<unsigned long>(len), &ResponseSink, channel);
-        EXPECT_EQ(Lines(), (std::vector<LogLine>{RequestLine(r.id, data, len, &ResponseSink),
-                                                 SendLine()}));
+        EXPECT_EQ(Lines(),
+                  (std::vector<LogLine>{RequestLine(r.id, data, len, &ResponseSink), SendLine()}));
     }
 }
 
@@ -118,8 +117,8 @@ TEST_F(PositioningRequests, RequestAgpsSendsAnyIdOnAnyChannel) {
             ClearLines();
             EXPECT_EQ(RequestAGPS(id, payload, 12, &ResponseSink, channel), ZEMRIL_GPS_SUCCESS);
             ExpectSent(id, payload, 12, &ResponseSink, channel);
-            EXPECT_EQ(Lines(),
-                      (std::vector<LogLine>{RequestLine(id, payload, 12, &ResponseSink), SendLine()}));
+            EXPECT_EQ(Lines(), (std::vector<LogLine>{RequestLine(id, payload, 12, &ResponseSink),
+                                                     SendLine()}));
         }
     }
 }
@@ -160,13 +159,11 @@ TEST_F(PositioningRequests, NegativeLengthIsRefusedAndNothingIsSent) {
         SCOPED_TRACE(len);
         ClearLines();
         EXPECT_EQ(RequestAGPS(210, payload, len, &ResponseSink, 1), ZEMRIL_GPS_SEND_REFUSED);
-        EXPECT_EQ(IndLppRequestAssistData(payload, len, &ResponseSink, 1),
-                  ZEMRIL_GPS_SEND_REFUSED);
+        EXPECT_EQ(IndLppRequestAssistData(payload, len, &ResponseSink, 1), ZEMRIL_GPS_SEND_REFUSED);
         const LogLine invalid = InvalidLength(len);
-        EXPECT_EQ(Lines(), (std::vector<LogLine>{RequestLine(210, payload, len, &ResponseSink),
-                                                 invalid,
-                                                 RequestLine(210, payload, len, &ResponseSink),
-                                                 invalid}));
+        EXPECT_EQ(Lines(),
+                  (std::vector<LogLine>{RequestLine(210, payload, len, &ResponseSink), invalid,
+                                        RequestLine(210, payload, len, &ResponseSink), invalid}));
     }
     EXPECT_EQ(emu->call_count(), 0u);
 }
@@ -213,17 +210,17 @@ TEST_F(PositioningRequests, ResponseLoggerWritesTwoLinesForEveryCall) {
         unsigned long length;
         unsigned int channel;
     };
-    const Case cases[] = {{210, 0, payload, 5, 3}, {0, -1, nullptr, 0, 255},
+    const Case cases[] = {{210, 0, payload, 5, 3},
+                          {0, -1, nullptr, 0, 255},
                           {static_cast<unsigned int>(UINT_MAX), INT_MIN, payload, ULONG_MAX, 7}};
     for (const Case& c : cases) {
         ClearLines();
         ZEMRilClient_OnResponse(c.id, c.status, c.data, c.length, c.channel);
         const std::vector<LogLine> expected = {
-                MainInfo("%s(msgId(%d), status(%d), data(0x%p), length(%zu), channel(%d)++",
-                         "ZEMRilClient_OnResponse", static_cast<int>(c.id), c.status, c.data,
-                         static_cast<size_t>(c.length), static_cast<int>(c.channel)),
-                MainInfo("%s() Unkonwn msgId = %d", "ZEMRilClient_OnResponse",
-                         static_cast<int>(c.id)),
+            MainInfo("%s(msgId(%d), status(%d), data(0x%p), length(%zu), channel(%d)++",
+                     "ZEMRilClient_OnResponse", static_cast<int>(c.id), c.status, c.data,
+                     static_cast<size_t>(c.length), static_cast<int>(c.channel)),
+            MainInfo("%s() Unkonwn msgId = %d", "ZEMRilClient_OnResponse", static_cast<int>(c.id)),
         };
         EXPECT_EQ(Lines(), expected);
     }

@@ -5,19 +5,18 @@
 
 #include <cxxabi.h>
 #include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <zemril-gps/RilClientHelper.h>
+#include <zemril-gps/RilClientHelperDLImpl.h>
 
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "DLImplLayout.h"
 #include "Emulator.h"
 #include "LogCapture.h"
-#include "RilClientHelper.h"
-#include "RilClientHelperDLImpl.h"
 
 using namespace zemril_test;
 
@@ -47,17 +46,17 @@ void ExpectEveryOperationAnswersOne(RilClientHelper* helper) {
     EXPECT_EQ(helper->RegisterUnsolicitedResponseHandler(&dummy, nullptr), 1);
     EXPECT_EQ(helper->SetIndicationFilter(&dummy, filter, 2), 1);
     const std::vector<LogLine> expected = {
-            RadioInfo("%s::%s", TAG, "Open"),
-            RadioInfo("%s::%s", TAG, "Open"),
-            RadioInfo("%s::%s", TAG, "Close"),
-            RadioInfo("%s::%s", TAG, "Close"),
-            RadioInfo("%s::%s", TAG, "Reconnect"),
-            RadioInfo("%s::%s", TAG, "Send"),
-            RadioInfo("%s::%s", TAG, "Send"),
-            RadioInfo("%s::%s", TAG, "RegisterUnsolicitedResponseHandler"),
-            RadioInfo("%s::%s", TAG, "SetIndicationFilter"),
-            RadioError("%s::%s filter=%p size=%zu", TAG, "SetIndicationFilter",
-                       static_cast<void*>(filter), static_cast<size_t>(2)),
+        RadioInfo("%s::%s", TAG, "Open"),
+        RadioInfo("%s::%s", TAG, "Open"),
+        RadioInfo("%s::%s", TAG, "Close"),
+        RadioInfo("%s::%s", TAG, "Close"),
+        RadioInfo("%s::%s", TAG, "Reconnect"),
+        RadioInfo("%s::%s", TAG, "Send"),
+        RadioInfo("%s::%s", TAG, "Send"),
+        RadioInfo("%s::%s", TAG, "RegisterUnsolicitedResponseHandler"),
+        RadioInfo("%s::%s", TAG, "SetIndicationFilter"),
+        RadioError("%s::%s filter=%p size=%zu", TAG, "SetIndicationFilter",
+                   static_cast<void*>(filter), static_cast<size_t>(2)),
     };
     EXPECT_EQ(Lines(), expected);
 }
@@ -72,9 +71,9 @@ TEST(NoClientLibrary, FirstGetInstanceReportsDlopenFailureAndStaysUsable) {
     RilClientHelper* helper = RilClientHelper::GetInstance();
     ASSERT_NE(helper, nullptr);
     const std::vector<LogLine> expected = {
-            RadioInfo("%s::%s create instance", TAG, "RilClientHelperDLImpl"),
-            RadioInfo("%s::%s", TAG, "Init"),
-            RadioError("%s::%s error: dlopen failure", TAG, "Init"),
+        RadioInfo("%s::%s create instance", TAG, "RilClientHelperDLImpl"),
+        RadioInfo("%s::%s", TAG, "Init"),
+        RadioError("%s::%s error: dlopen failure", TAG, "Init"),
     };
     EXPECT_EQ(Lines(), expected);
     EXPECT_EQ(RilClientHelperDLImpl::instance, helper);
@@ -95,8 +94,8 @@ TEST(NoClientLibrary, ExplicitInitFailsAgainWithoutReleasing) {
     ClearLines();
     EXPECT_FALSE(helper->Init());
     const std::vector<LogLine> expected = {
-            RadioInfo("%s::%s", TAG, "Init"),
-            RadioError("%s::%s error: dlopen failure", TAG, "Init"),
+        RadioInfo("%s::%s", TAG, "Init"),
+        RadioError("%s::%s error: dlopen failure", TAG, "Init"),
     };
     EXPECT_EQ(Lines(), expected);
 }
@@ -116,10 +115,10 @@ TEST_P(DlsymFailure, CountsAsAbsentLogsTheEntryPointAndReleases) {
     RilClientHelper* helper = RilClientHelper::GetInstance();
     ASSERT_NE(helper, nullptr);
     const std::vector<LogLine> expected = {
-            RadioInfo("%s::%s create instance", TAG, "RilClientHelperDLImpl"),
-            RadioInfo("%s::%s", TAG, "Init"),
-            RadioError("%s::%s error: dlsym failure(%s)", TAG, "Init", kEntryPointNames[missing]),
-            RadioInfo("%s::%s", TAG, "Release"),
+        RadioInfo("%s::%s create instance", TAG, "RilClientHelperDLImpl"),
+        RadioInfo("%s::%s", TAG, "Init"),
+        RadioError("%s::%s error: dlsym failure(%s)", TAG, "Init", kEntryPointNames[missing]),
+        RadioInfo("%s::%s", TAG, "Release"),
     };
     EXPECT_EQ(Lines(), expected);
     ExpectAllFieldsCleared(helper);
@@ -143,13 +142,13 @@ TEST_P(DlsymOrder, TheFirstMissingEntryPointInListedOrderIsReported) {
     const EmulatorApi* emu = LoadEmulator();
     ASSERT_NE(emu, nullptr);
     ASSERT_EQ(emu->missing_entries(), 127 & ~((1 << first) - 1))
-            << "wrong emulator variant on the search path";
+        << "wrong emulator variant on the search path";
     RilClientHelper* helper = RilClientHelper::GetInstance();
     const std::vector<LogLine> expected = {
-            RadioInfo("%s::%s create instance", TAG, "RilClientHelperDLImpl"),
-            RadioInfo("%s::%s", TAG, "Init"),
-            RadioError("%s::%s error: dlsym failure(%s)", TAG, "Init", kEntryPointNames[first]),
-            RadioInfo("%s::%s", TAG, "Release"),
+        RadioInfo("%s::%s create instance", TAG, "RilClientHelperDLImpl"),
+        RadioInfo("%s::%s", TAG, "Init"),
+        RadioError("%s::%s error: dlsym failure(%s)", TAG, "Init", kEntryPointNames[first]),
+        RadioInfo("%s::%s", TAG, "Release"),
     };
     EXPECT_EQ(Lines(), expected);
     ExpectAllFieldsCleared(helper);
@@ -161,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(MissingFrom, DlsymOrder, ::testing::Range(0, 7), EntryP
 // The complete emulated client library.
 
 class LoadedClient : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         emu = LoadEmulator();
         ASSERT_NE(emu, nullptr) << "this scenario needs the emulator on the search path";
@@ -194,8 +193,8 @@ TEST_F(LoadedClient, LoadWritesOnlyCreateAndInitLines) {
     ClearLines();
     RilClientHelper* again = RilClientHelper::GetInstance();
     const std::vector<LogLine> expected = {
-            RadioInfo("%s::%s create instance", TAG, "RilClientHelperDLImpl"),
-            RadioInfo("%s::%s", TAG, "Init"),
+        RadioInfo("%s::%s create instance", TAG, "RilClientHelperDLImpl"),
+        RadioInfo("%s::%s", TAG, "Init"),
     };
     EXPECT_EQ(Lines(), expected);
     EXPECT_EQ(LayoutOf(again).library, emu->handle);
@@ -204,21 +203,21 @@ TEST_F(LoadedClient, LoadWritesOnlyCreateAndInitLines) {
 TEST_F(LoadedClient, VtableSlotsAreInTheFixedOrder) {
     // The slots a caller built against the interface calls, named by the loader itself.
     const char* const expected[] = {
-            "RilClientHelperDLImpl::~RilClientHelperDLImpl()",
-            "RilClientHelperDLImpl::~RilClientHelperDLImpl()",
-            "RilClientHelperDLImpl::Init()",
-            "RilClientHelperDLImpl::Release()",
-            "RilClientHelperDLImpl::Open()",
-            "RilClientHelperDLImpl::Open(char const*)",
-            "RilClientHelperDLImpl::Close(void*)",
-            "RilClientHelperDLImpl::Reconnect(void*)",
-            "RilClientHelperDLImpl::Send(void*, unsigned int, void*, unsigned long, void (*)(unsigned "
-            "int, int, void*, unsigned long, unsigned int))",
-            "RilClientHelperDLImpl::Send(void*, unsigned int, void*, unsigned long, void (*)(unsigned "
-            "int, int, void*, unsigned long, unsigned int), unsigned int)",
-            "RilClientHelperDLImpl::RegisterUnsolicitedResponseHandler(void*, void (*)(unsigned int, "
-            "void*, unsigned long, unsigned int))",
-            "RilClientHelperDLImpl::SetIndicationFilter(void*, int*, unsigned long)",
+        "RilClientHelperDLImpl::~RilClientHelperDLImpl()",
+        "RilClientHelperDLImpl::~RilClientHelperDLImpl()",
+        "RilClientHelperDLImpl::Init()",
+        "RilClientHelperDLImpl::Release()",
+        "RilClientHelperDLImpl::Open()",
+        "RilClientHelperDLImpl::Open(char const*)",
+        "RilClientHelperDLImpl::Close(void*)",
+        "RilClientHelperDLImpl::Reconnect(void*)",
+        "RilClientHelperDLImpl::Send(void*, unsigned int, void*, unsigned long, void (*)(unsigned "
+        "int, int, void*, unsigned long, unsigned int))",
+        "RilClientHelperDLImpl::Send(void*, unsigned int, void*, unsigned long, void (*)(unsigned "
+        "int, int, void*, unsigned long, unsigned int), unsigned int)",
+        "RilClientHelperDLImpl::RegisterUnsolicitedResponseHandler(void*, void (*)(unsigned int, "
+        "void*, unsigned long, unsigned int))",
+        "RilClientHelperDLImpl::SetIndicationFilter(void*, int*, unsigned long)",
     };
     void* const* vtable = LayoutOf(helper).vptr;
     for (size_t slot = 0; slot < sizeof(expected) / sizeof(expected[0]); ++slot) {
@@ -259,55 +258,55 @@ int gFilter[3] = {4001, 4007, 4101};
 
 std::vector<ForwardCase> ForwardCases() {
     return {
-            {"Reconnect", "Reconnect", ZEMU_RILC_RECONNECT,
-             [](RilClientHelper* h, void* c) { return h->Reconnect(c); },
-             [](const ZemuCall& call, void* c) { EXPECT_EQ(call.client, c); }},
-            {"Close", "Close", ZEMU_RILC_CLOSE,
-             [](RilClientHelper* h, void* c) { return c ? h->Close(c) : -1; },
-             [](const ZemuCall& call, void* c) { EXPECT_EQ(call.client, c); }},
-            {"SendWithChannel", "Send", ZEMU_RILC_SEND,
-             [](RilClientHelper* h, void* c) {
-                 return h->Send(c, 4000000123u, gPayload, 12, ResponseSink, 7);
-             },
-             [](const ZemuCall& call, void* c) {
-                 EXPECT_EQ(call.client, c);
-                 EXPECT_EQ(call.msg_id, 4000000123u);
-                 EXPECT_EQ(call.data, static_cast<void*>(gPayload));
-                 EXPECT_EQ(call.length, 12u);
-                 EXPECT_EQ(call.callback, &ResponseSink);
-                 EXPECT_EQ(call.channel, 7u);
-             }},
-            {"SendWithoutChannel", "Send", ZEMU_RILC_SEND,
-             [](RilClientHelper* h, void* c) {
-                 return h->Send(c, 210, gPayload, 0xFFFFFFFFFFul, ResponseSink);
-             },
-             [](const ZemuCall& call, void* c) {
-                 EXPECT_EQ(call.client, c);
-                 EXPECT_EQ(call.msg_id, 210u);
-                 EXPECT_EQ(call.data, static_cast<void*>(gPayload));
-                 EXPECT_EQ(call.length, 0xFFFFFFFFFFul);
-                 EXPECT_EQ(call.callback, &ResponseSink);
-                 EXPECT_EQ(call.channel, 255u);
-             }},
-            {"RegisterUnsolicitedResponseHandler", "RegisterUnsolicitedResponseHandler",
-             ZEMU_RILC_REGISTER_UNSOLICITED_HANDLER,
-             [](RilClientHelper* h, void* c) {
-                 return h->RegisterUnsolicitedResponseHandler(c, IndicationSink);
-             },
-             [](const ZemuCall& call, void* c) {
-                 EXPECT_EQ(call.client, c);
-                 EXPECT_EQ(call.handler, &IndicationSink);
-             }},
-            {"SetIndicationFilter", "SetIndicationFilter", ZEMU_RILC_SET_INDICATION_FILTER,
-             [](RilClientHelper* h, void* c) { return h->SetIndicationFilter(c, gFilter, 3); },
-             [](const ZemuCall& call, void* c) {
-                 EXPECT_EQ(call.client, c);
-                 EXPECT_EQ(call.filter, static_cast<const int*>(gFilter));
-                 EXPECT_EQ(call.filter_count, 3u);
-                 EXPECT_EQ(call.filter_copy[0], 4001);
-                 EXPECT_EQ(call.filter_copy[1], 4007);
-                 EXPECT_EQ(call.filter_copy[2], 4101);
-             }},
+        {"Reconnect", "Reconnect", ZEMU_RILC_RECONNECT,
+         [](RilClientHelper* h, void* c) { return h->Reconnect(c); },
+         [](const ZemuCall& call, void* c) { EXPECT_EQ(call.client, c); }},
+        {"Close", "Close", ZEMU_RILC_CLOSE,
+         [](RilClientHelper* h, void* c) { return c ? h->Close(c) : -1; },
+         [](const ZemuCall& call, void* c) { EXPECT_EQ(call.client, c); }},
+        {"SendWithChannel", "Send", ZEMU_RILC_SEND,
+         [](RilClientHelper* h, void* c) {
+             return h->Send(c, 4000000123u, gPayload, 12, ResponseSink, 7);
+         },
+         [](const ZemuCall& call, void* c) {
+             EXPECT_EQ(call.client, c);
+             EXPECT_EQ(call.msg_id, 4000000123u);
+             EXPECT_EQ(call.data, static_cast<void*>(gPayload));
+             EXPECT_EQ(call.length, 12u);
+             EXPECT_EQ(call.callback, &ResponseSink);
+             EXPECT_EQ(call.channel, 7u);
+         }},
+        {"SendWithoutChannel", "Send", ZEMU_RILC_SEND,
+         [](RilClientHelper* h, void* c) {
+             return h->Send(c, 210, gPayload, 0xFFFFFFFFFFul, ResponseSink);
+         },
+         [](const ZemuCall& call, void* c) {
+             EXPECT_EQ(call.client, c);
+             EXPECT_EQ(call.msg_id, 210u);
+             EXPECT_EQ(call.data, static_cast<void*>(gPayload));
+             EXPECT_EQ(call.length, 0xFFFFFFFFFFul);
+             EXPECT_EQ(call.callback, &ResponseSink);
+             EXPECT_EQ(call.channel, 255u);
+         }},
+        {"RegisterUnsolicitedResponseHandler", "RegisterUnsolicitedResponseHandler",
+         ZEMU_RILC_REGISTER_UNSOLICITED_HANDLER,
+         [](RilClientHelper* h, void* c) {
+             return h->RegisterUnsolicitedResponseHandler(c, IndicationSink);
+         },
+         [](const ZemuCall& call, void* c) {
+             EXPECT_EQ(call.client, c);
+             EXPECT_EQ(call.handler, &IndicationSink);
+         }},
+        {"SetIndicationFilter", "SetIndicationFilter", ZEMU_RILC_SET_INDICATION_FILTER,
+         [](RilClientHelper* h, void* c) { return h->SetIndicationFilter(c, gFilter, 3); },
+         [](const ZemuCall& call, void* c) {
+             EXPECT_EQ(call.client, c);
+             EXPECT_EQ(call.filter, static_cast<const int*>(gFilter));
+             EXPECT_EQ(call.filter_count, 3u);
+             EXPECT_EQ(call.filter_copy[0], 4001);
+             EXPECT_EQ(call.filter_copy[1], 4007);
+             EXPECT_EQ(call.filter_copy[2], 4101);
+         }},
     };
 }
 
@@ -321,7 +320,8 @@ TEST_F(LoadedClient, ForwardingOperationsReachTheirEntryPointUnchanged) {
         // a null client is passed on untested by all but Close.
         for (void* client : {static_cast<void*>(&connection), static_cast<void*>(nullptr)}) {
             if (client == nullptr && c.entry == ZEMU_RILC_CLOSE) continue;
-            SCOPED_TRACE(std::string(c.label) + (client ? " with a client" : " with a null client"));
+            SCOPED_TRACE(std::string(c.label) +
+                         (client ? " with a client" : " with a null client"));
             emu->reset();
             emu->set_result(c.entry, ++result);
             ClearLines();
@@ -414,10 +414,11 @@ TEST_F(LoadedClient, SecondGetInstanceReturnsTheSameInstanceWithoutLoading) {
 TEST_F(LoadedClient, DestroyingTheInstanceLogsReleasesAndForgetsIt) {
     delete helper;
     const std::vector<LogLine> expected = {
-            RadioInfo("%s::%s release instance", TAG, "~RilClientHelperDLImpl"),
-            RadioInfo("%s::%s", TAG, "Release"),
+        RadioInfo("%s::%s release instance", TAG, "~RilClientHelperDLImpl"),
+        RadioInfo("%s::%s", TAG, "Release"),
     };
     EXPECT_EQ(Lines(), expected);
-    EXPECT_EQ(RilClientHelperDLImpl::instance, nullptr) << "a destroyed singleton is never handed out";
+    EXPECT_EQ(RilClientHelperDLImpl::instance, nullptr)
+        << "a destroyed singleton is never handed out";
     EXPECT_NE(RilClientHelper::GetInstance(), nullptr);
 }

@@ -7,13 +7,13 @@
 #include <signal.h>
 #include <stdio.h>
 #include <unistd.h>
+#include <zemril-gps/ZEMRilGps.h>
 
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "ToolProcess.h"
-#include "ZEMRilGps.h"
 
 using namespace zemril_test;
 

@@ -3,18 +3,17 @@
  * when every answer is the documented one. */
 
 #include <stdio.h>
-
-#include "ZEMRilGps.h"
+#include <zemril-gps/ZEMRilGps.h>
 
 static int failures = 0;
 
-#define EXPECT_STATUS(call, want)                                                  \
-    do {                                                                           \
-        int got_ = (call);                                                         \
-        if (got_ != (want)) {                                                      \
-            fprintf(stderr, "%s: got %d, want %d\n", #call, got_, (int)(want));    \
-            ++failures;                                                            \
-        }                                                                          \
+#define EXPECT_STATUS(call, want)                                               \
+    do {                                                                        \
+        int got_ = (call);                                                      \
+        if (got_ != (want)) {                                                   \
+            fprintf(stderr, "%s: got %d, want %d\n", #call, got_, (int)(want)); \
+            ++failures;                                                         \
+        }                                                                       \
     } while (0)
 
 static void on_indication(unsigned int msgId, void* data, unsigned long length,

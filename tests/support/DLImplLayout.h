@@ -4,9 +4,9 @@
 // vtable pointer, then the fields in their fixed order. Tests read the instance through
 // this view, so a reordered or retyped field shows up as a wrong value.
 
-#include <cstddef>
+#include <zemril-gps/RilClientHelperDLImpl.h>
 
-#include "RilClientHelperDLImpl.h"
+#include <cstddef>
 
 namespace zemril_test {
 

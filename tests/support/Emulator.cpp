@@ -5,13 +5,13 @@
 namespace zemril_test {
 
 const char* const kEntryPointNames[ZEMU_ENTRY_COUNT] = {
-        "RILC_Open",
-        "RILC_OpenV2",
-        "RILC_Close",
-        "RILC_Reconnect",
-        "RILC_RegisterUnsolicitedHandler",
-        "RILC_Send",
-        "RILC_SetIndicationFilter",
+    "RILC_Open",
+    "RILC_OpenV2",
+    "RILC_Close",
+    "RILC_Reconnect",
+    "RILC_RegisterUnsolicitedHandler",
+    "RILC_Send",
+    "RILC_SetIndicationFilter",
 };
 
 ZemuCall EmulatorApi::Call(unsigned long index) const {
@@ -42,7 +42,7 @@ bool Bind(void* handle, Fn& slot, const char* name) {
 }  // namespace
 
 const EmulatorApi* LoadEmulator() {
-    static EmulatorApi* api = [] () -> EmulatorApi* {
+    static EmulatorApi* api = []() -> EmulatorApi* {
         void* handle = dlopen("libzemril-client.so", RTLD_NOW);
         if (handle == nullptr) return nullptr;
         auto* a = new EmulatorApi{};

@@ -12,7 +12,7 @@
 namespace zemril_test {
 
 class EmulatorTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         emu = LoadEmulator();
         ASSERT_NE(emu, nullptr) << "this scenario needs the emulator on the search path";

@@ -4,11 +4,11 @@
 // library's formats and the given arguments.
 
 #include <stddef.h>
+#include <zemril-gps/RilClientTypes.h>
 
 #include <vector>
 
 #include "LogCapture.h"
-#include "RilClientTypes.h"
 
 namespace zemril_test {
 

@@ -96,4 +96,3 @@ ZEMRIL_HEAP_EXPORT int posix_memalign(void** out, size_t alignment, size_t size)
     *out = block;
     return 0;
 }
-

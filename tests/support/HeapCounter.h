@@ -23,13 +23,13 @@ HeapUse EndHeapCount();
 // Pauses the count on this thread for the lifetime of the object: for the test's own
 // work inside a counted call, such as capturing a log line.
 class HeapCountPause {
-public:
+  public:
     HeapCountPause();
     ~HeapCountPause();
     HeapCountPause(const HeapCountPause&) = delete;
     HeapCountPause& operator=(const HeapCountPause&) = delete;
 
-private:
+  private:
     bool mWasCounting;
 };
 

@@ -44,26 +44,29 @@ void Capture(int buffer, int priority, const char* tag, const char* fmt, va_list
     Store().push_back(std::move(line));
 }
 
-#define ZEMRIL_EXPECTED_LINE(fn, buffer, priority, tag)      \
-    LogLine fn(const char* fmt, ...) {                      \
-        va_list args;                                       \
-        va_start(args, fmt);                                \
+#define ZEMRIL_EXPECTED_LINE(fn, buffer, priority, tag)          \
+    LogLine fn(const char* fmt, ...) {                           \
+        va_list args;                                            \
+        va_start(args, fmt);                                     \
         LogLine line{buffer, priority, tag, VFormat(fmt, args)}; \
-        va_end(args);                                       \
-        return line;                                        \
+        va_end(args);                                            \
+        return line;                                             \
     }
 
 }  // namespace
 
 void PrintTo(const LogLine& line, std::ostream* os) {
-    *os << "{" << (line.buffer == kRadio ? "radio" : line.buffer == kMain ? "main" : "buf?")
+    *os << "{"
+        << (line.buffer == kRadio  ? "radio"
+            : line.buffer == kMain ? "main"
+                                   : "buf?")
         << "/" << line.buffer << ", prio " << line.priority << ", \"" << line.tag << "\", \""
         << line.text << "\"}";
 }
 
 void PrintTo(const IndicationCall& c, std::ostream* os) {
-    *os << "{msgId " << c.msg_id << ", data " << c.data << ", length " << c.length
-        << ", channel " << c.channel << "}";
+    *os << "{msgId " << c.msg_id << ", data " << c.data << ", length " << c.length << ", channel "
+        << c.channel << "}";
 }
 
 std::vector<LogLine> Lines() {

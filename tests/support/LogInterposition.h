@@ -17,26 +17,26 @@ using LogBufWrite = int (*)(int buffer, int priority, const char* tag, const cha
 
 inline LogBufWrite RealLogBufWrite() {
     static const LogBufWrite real =
-            reinterpret_cast<LogBufWrite>(dlsym(RTLD_NEXT, "__android_log_buf_write"));
+        reinterpret_cast<LogBufWrite>(dlsym(RTLD_NEXT, "__android_log_buf_write"));
     return real;
 }
 
 }  // namespace zemril_test
 
-#define ZEMRIL_INTERPOSE_LIBLOG(sink)                                                        \
-    extern "C" __attribute__((visibility("default"))) int __android_log_print(              \
-            int prio, const char* tag, const char* fmt, ...) {                               \
-        va_list args;                                                                        \
-        va_start(args, fmt);                                                                 \
-        sink(0, prio, tag, fmt, args);                                                       \
-        va_end(args);                                                                        \
-        return 1;                                                                            \
-    }                                                                                        \
-    extern "C" __attribute__((visibility("default"))) int __android_log_buf_print(          \
-            int bufID, int prio, const char* tag, const char* fmt, ...) {                    \
-        va_list args;                                                                        \
-        va_start(args, fmt);                                                                 \
-        sink(bufID, prio, tag, fmt, args);                                                   \
-        va_end(args);                                                                        \
-        return 1;                                                                            \
+#define ZEMRIL_INTERPOSE_LIBLOG(sink)                                              \
+    extern "C" __attribute__((visibility("default"))) int __android_log_print(     \
+        int prio, const char* tag, const char* fmt, ...) {                         \
+        va_list args;                                                              \
+        va_start(args, fmt);                                                       \
+        sink(0, prio, tag, fmt, args);                                             \
+        va_end(args);                                                              \
+        return 1;                                                                  \
+    }                                                                              \
+    extern "C" __attribute__((visibility("default"))) int __android_log_buf_print( \
+        int bufID, int prio, const char* tag, const char* fmt, ...) {              \
+        va_list args;                                                              \
+        va_start(args, fmt);                                                       \
+        sink(bufID, prio, tag, fmt, args);                                         \
+        va_end(args);                                                              \
+        return 1;                                                                  \
     }

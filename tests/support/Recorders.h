@@ -14,14 +14,13 @@ struct IndicationCall {
     unsigned int channel;
 
     bool operator==(const IndicationCall& o) const {
-        return msg_id == o.msg_id && data == o.data && length == o.length &&
-               channel == o.channel;
+        return msg_id == o.msg_id && data == o.data && length == o.length && channel == o.channel;
     }
 };
 
 // Process-wide, since a registered callback stays for the life of the process.
 class Recorded {
-public:
+  public:
     static void OnIndication(unsigned int msgId, void* data, unsigned long length,
                              unsigned int channel) {
         std::lock_guard<std::mutex> guard(Lock());
@@ -45,7 +44,7 @@ public:
         return out;
     }
 
-private:
+  private:
     static std::mutex& Lock() {
         static std::mutex* m = new std::mutex;
         return *m;

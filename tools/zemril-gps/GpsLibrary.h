@@ -3,9 +3,9 @@
 // libzemril-gps.so as the tool reaches it: loaded by name, each function resolved by its
 // exported name and typed from its declaration in the public header.
 
-#include <string>
+#include <zemril-gps/ZEMRilGps.h>
 
-#include "ZEMRilGps.h"
+#include <string>
 
 namespace zemril_tool {
 

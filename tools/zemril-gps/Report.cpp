@@ -1,9 +1,9 @@
 #include "Report.h"
 
 #include <stdio.h>
+#include <zemril-gps/ZEMRilGps.h>
 
 #include "GpsLibrary.h"
-#include "ZEMRilGps.h"
 
 namespace zemril_tool {
 

@@ -3,11 +3,11 @@
 // RilClientHelper over libzemril-client.so, loaded with dlopen and resolved with dlsym.
 // The field order below is part of the interface: keep it.
 
-#include "RilClientApi.h"
-#include "RilClientHelper.h"
+#include <zemril-gps/RilClientApi.h>
+#include <zemril-gps/RilClientHelper.h>
 
 class RILCLIENT_EXPORT RilClientHelperDLImpl : public RilClientHelper {
-public:
+  public:
     // "RilClientHelperDLImpl": the class name that starts every line this class logs.
     static const char* TAG;
     // The process-wide instance; null until the first GetInstance().
@@ -36,7 +36,7 @@ public:
     RilClientHelperDLImpl(const RilClientHelperDLImpl&) = delete;
     RilClientHelperDLImpl& operator=(const RilClientHelperDLImpl&) = delete;
 
-private:
+  private:
     void* mLibHandle;
     void* mClient;
     decltype(&::RILC_Open) mOpen;

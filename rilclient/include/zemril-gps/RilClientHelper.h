@@ -4,12 +4,12 @@
 // one process-wide instance. Code already built against this class calls through its
 // vtable, so the order of the virtual operations below is fixed.
 
-#include "RilClientTypes.h"
+#include <zemril-gps/RilClientTypes.h>
 
 #define RILCLIENT_EXPORT __attribute__((visibility("default")))
 
 class RILCLIENT_EXPORT RilClientHelper {
-public:
+  public:
     // Returns the process-wide instance, creating and initialising it on the first call.
     // The first call must not race another; the instance is never destroyed.
     static RilClientHelper* GetInstance();

@@ -4,9 +4,9 @@
 // that the same header serves C and C++ callers on both sides of that interface.
 
 // Called by the radio client library with the answer to one send.
-typedef void (*ResponseCallback)(unsigned int msgId, int status, void* data,
-                                 unsigned long length, unsigned int channel);
+typedef void (*ResponseCallback)(unsigned int msgId, int status, void* data, unsigned long length,
+                                 unsigned int channel);
 
 // Called by the radio client library with one unsolicited indication.
-typedef void (*UnsolicitedResponseHandler)(unsigned int msgId, void* data,
-                                           unsigned long length, unsigned int channel);
+typedef void (*UnsolicitedResponseHandler)(unsigned int msgId, void* data, unsigned long length,
+                                           unsigned int channel);

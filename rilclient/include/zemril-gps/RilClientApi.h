@@ -5,7 +5,7 @@
 // them by name at run time and types each pointer from the declaration here, so that
 // a signature is written exactly once.
 
-#include "RilClientTypes.h"
+#include <zemril-gps/RilClientTypes.h>
 
 #ifdef __cplusplus
 extern "C" {
