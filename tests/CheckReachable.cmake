@@ -4,8 +4,9 @@
 # it never destroys. What the test bench and the emulator keep on purpose is not the
 # library's and is not looked at.
 #
-# -DVALGRIND=... -DTEST_BINARY=... -DFILTER=... -DEMULATOR_DIR=... -DSUPPRESSIONS=...
-# -DLOG=... -DLIBRARY_SOURCES=<the library's source files, ;-separated>
+# -DVALGRIND=... -DTEST_BINARY=... -DFILTER=... -DSUPPRESSIONS=... -DLOG=...
+# -DEMULATOR_DIR=<the library search path: the emulator's folder, and the library's for a
+# test that loads it by name> -DLIBRARY_SOURCES=<the library's source files, ;-separated>
 # The emulated modem plays nothing, as in the other tests.
 
 execute_process(
