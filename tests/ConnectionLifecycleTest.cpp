@@ -91,6 +91,24 @@ TEST_F(ConnectionLifecycle, IndicationsFlowFromTheClientLibraryToTheCallback) {
               (std::vector<IndicationCall>{{4007, payload, sizeof(payload), 4}}));
 }
 
+TEST_F(ConnectionLifecycle, AfterCloseOnlyWhatTheClientLibraryStillDeliversReachesTheCallback) {
+    char what[256] = {};
+    ASSERT_EQ(emu->load_scenario("after 600000ms indicate 4008\n", what, sizeof(what)), 0) << what;
+    ASSERT_EQ(RegisterCallback(&Recorded::OnIndication), ZEMRIL_GPS_SUCCESS);
+    ASSERT_EQ(GpsOpen(), ZEMRIL_GPS_SUCCESS);
+    ASSERT_EQ(emu->modem_pending(), 1u);
+    ASSERT_EQ(GpsClose(), ZEMRIL_GPS_SUCCESS);
+    // The emulated modem honours the close: what it still had for the connection is gone.
+    EXPECT_EQ(emu->modem_pending(), 0u);
+    EXPECT_TRUE(Recorded::TakeIndications().empty());
+
+    // A client library that calls the handler after its close: the relay still forwards.
+    unsigned char payload[1] = {0x07};
+    ASSERT_EQ(emu->raise_indication(4007, payload, sizeof(payload), 2), 0);
+    EXPECT_EQ(Recorded::TakeIndications(),
+              (std::vector<IndicationCall>{{4007, payload, sizeof(payload), 2}}));
+}
+
 TEST_F(ConnectionLifecycle, FilterFailureIsNotLookedAt) {
     emu->set_result(ZEMU_RILC_SET_INDICATION_FILTER, -22);
     EXPECT_EQ(GpsOpen(), ZEMRIL_GPS_SUCCESS);

@@ -12,6 +12,11 @@
  * request; the caller serialises them. Requests may run on several threads at once.
  * The indication callback and response callbacks run on the radio client library's
  * threads. No call takes a lock.
+ *
+ * Unloading: once loaded, the library stays mapped until the process ends; dlclose does
+ * not unmap it, since the radio client library keeps the relay registered and may call
+ * it at any time, and the helper GpsOpen creates serves the whole process. Loaded again,
+ * it is as it was left: the callback stays registered, a connection left open stays open.
  */
 
 #define ZEMRIL_GPS_EXPORT __attribute__((visibility("default")))
@@ -113,14 +118,21 @@ enum ZemrilGpsIndicationId { ZEMRIL_GPS_INDICATIONS(ZEMRIL_GPS_INDICATION_ID) };
 /* Opens the "GpsApi" connection (closing one still open first), subscribes it to the
  * indications above and relays them to the registered callback. Returns 0 when open,
  * 2 when no helper could be created, 4 when the open gave no handle (no usable radio
- * client library included), 6 when the relay could not be registered. */
+ * client library included), 6 when the relay could not be registered. A failed indication
+ * filter is not reported: GpsOpen returns 0 all the same, and the connection delivers
+ * whatever the radio client library then sends. */
 ZEMRIL_GPS_EXPORT int GpsOpen(void);
 
-/* Closes the connection, if any. Returns 0 always. */
+/* Closes the connection, if any. Returns 0 always. Once it returns, indications reach the
+ * callback only if the radio client library still delivers them after its close: the
+ * relay stays registered (that library has no call to remove it) and forwards whatever
+ * reaches it. */
 ZEMRIL_GPS_EXPORT int GpsClose(void);
 
 /* Sets the one indication callback. Returns 0 when stored (a null callback leaves the
- * slot empty), 7 when one is registered already, which stays in force. */
+ * slot empty), 7 when one is registered already, which stays in force. Until one is
+ * stored, an indication writes only its entry line and an error line to the log and is
+ * dropped, whatever its id; none is kept for later. */
 ZEMRIL_GPS_EXPORT int RegisterCallback(UnsolicitedResponseHandler callback);
 
 /* Sends message `msgId` with `data_len` bytes at `data` on `channel`; the answer comes
