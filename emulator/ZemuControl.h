@@ -11,13 +11,10 @@
  *
  * The emulator also plays a modem: on a worker thread of its own it answers accepted
  * sends through their ResponseCallback and raises indications through the registered
- * handler, as a scenario says (the format is in ZemuScenario.h). At the first call into
- * the emulator it reads the environment variable ZEMRIL_EMULATOR_SCENARIO: unset, it
- * plays the built-in scenario; empty, nothing; otherwise it plays the file the variable
- * names. A file that cannot be read or holds a malformed line is reported on standard
- * error, with the file, the line and what is wrong, and from then on every open answers
- * null. zemu_reset() silences the modem, so a test that resets hears nothing it did not
- * load with zemu_load_scenario().
+ * handler, as a scenario says. emulator/README.md describes the scenario language, how
+ * ZEMRIL_EMULATOR_SCENARIO chooses the scenario and what a malformed one does (every
+ * open answers null). zemu_reset() silences the modem, so a test that resets hears
+ * nothing it did not load with zemu_load_scenario().
  *
  * Payloads the modem hands to a callback are valid during that call only.
  */

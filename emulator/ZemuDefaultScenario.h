@@ -3,7 +3,8 @@
 // The scenario the emulated modem plays when ZEMRIL_EMULATOR_SCENARIO is not set: the one
 // `zemril-gps demo` is written against. Where one send is followed by an indication the
 // stack never sees (4101 is decoded by the library, not forwarded), the indication comes
-// before the response, so that the response proves it was delivered.
+// before the response, so that the response proves it was delivered. The language is
+// described in emulator/README.md.
 
 namespace zemu {
 

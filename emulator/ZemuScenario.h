@@ -1,13 +1,7 @@
 #pragma once
 
-// What the emulated modem does, as read from a scenario: a small line-based text.
-//
-//     # a comment, to the end of the line
-//     after 200ms indicate 4007 0a0b0c   raise 4007 200 ms after a handler is registered
-//     on 210 respond 0 01ff              answer each accepted send of 210
-//     on 210 after 50ms indicate 4008    ... and raise 4008 50 ms after it
-//     on any respond 0                   answer sends that no `on ID` rule names
-//     refuse 203                         RILC_Send of 203 answers 1
+// What the emulated modem does, as read from a scenario: a small line-based text whose
+// language, the one description of it, is in emulator/README.md.
 //
 // The parser is a pure function of the text, so that it can be tested and fuzzed alone.
 

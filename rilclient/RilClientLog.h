@@ -1,6 +1,11 @@
 #pragma once
 
 // The binding writes every line to the radio buffer under one tag.
+//
+// The texts, given at each call in RilClientHelperDLImpl.cpp, are fixed: callers and
+// tools on the device parse them. Keep them byte for byte, the odd ones included: the
+// "SetIndicationFilter filter=%p size=%zu" line at error priority on every filter call,
+// failed or not, and "Open" and "Send" logged alike by both overloads of each.
 
 #include <android/log.h>
 #if __has_include(<log/log_id.h>)
