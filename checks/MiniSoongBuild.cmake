@@ -11,10 +11,15 @@
 #  - it compiles with $(CC): clang, Soong's compiler, so that the clang-only flags apply;
 #  - it ignores stem: client/ gets the emulated client library under its device name,
 #    libzemril-client.so, and no-client/ stays empty, for the tests to run against;
-#  - it needs every shared_libs entry as a file: Debian has no libdl.so link, only
-#    libdl.so.2, so OUT_DIR gets one; Debian's liblog headers sit outside the default
-#    include path, and the linker needs liblog's folder to resolve the library's own
-#    dependencies when linking the tests.
+#  - it passes none of Soong's own defaults and reads neither cpp_std nor c_std nor rtti,
+#    forcing -std=c++11 instead: the Makefile gets the defaults that Android.bp counts on
+#    (-fno-exceptions, -fvisibility-inlines-hidden for C++, -Wl,--no-undefined unless
+#    allow_undefined_symbols, -fno-rtti unless rtti), and each module the -std= that
+#    Soong would give it (its cpp_std, else gnu++17; a module of C sources only its c_std,
+#    else gnu11);
+#  - it needs every shared_libs entry as a file; Debian's liblog headers sit outside the
+#    default include path, and the linker needs liblog's folder to resolve the library's
+#    own dependencies when linking the tests.
 
 cmake_minimum_required(VERSION 3.22)
 
@@ -28,25 +33,53 @@ foreach(entry IN LISTS entries)
     endif()
 endforeach()
 
-file(READ ${SOURCE_DIR}/Android.bp bp)
-# bpfmt's layout: a module starts in column 0 and ends with "}" in column 0.
-string(REGEX MATCHALL "(^|\n)cc_[a-z_]+ {\n(    [^\n]*\n|\n)*}" modules "${bp}")
+include(${CMAKE_CURRENT_LIST_DIR}/AndroidBp.cmake)
+android_bp_read(${SOURCE_DIR}/Android.bp bp)
 set(libraries "")
 set(executables "")
 set(gtests "")
-foreach(module IN LISTS modules)
-    string(REGEX MATCH "cc_[a-z_]+" type "${module}")
-    string(REGEX MATCH "\n    name: \"([^\"]+)\"" ignored "${module}")
-    set(name ${CMAKE_MATCH_1})
+# Soong's defaults for the whole build, then those of each module.
+set(soong_defaults "CFLAGS += -fno-exceptions\nCXXFLAGS += -fvisibility-inlines-hidden\n")
+foreach(name IN LISTS bp_MODULES)
+    set(type ${bp_${name}_TYPE})
     if(type STREQUAL "cc_library_shared")
         list(APPEND libraries ${name})
     elseif(type MATCHES "^cc_(binary|test)$")
         list(APPEND executables ${name})
-        if(type STREQUAL "cc_test" AND NOT module MATCHES "\n    gtest: false,")
+        android_bp_value(bp ${name} gtest gtest)
+        if(type STREQUAL "cc_test" AND NOT gtest STREQUAL "false")
             list(APPEND gtests ${name})
         endif()
+    else()
+        continue()
+    endif()
+    android_bp_list(bp ${name} srcs srcs)
+    set(cxx_srcs ${srcs})
+    list(FILTER cxx_srcs INCLUDE REGEX "\\.(cpp|cc)$")
+    if(cxx_srcs)
+        android_bp_value(bp ${name} cpp_std std)
+        if(std STREQUAL "")
+            set(std gnu++17)
+        endif()
+        android_bp_value(bp ${name} rtti rtti)
+        set(rtti_flag -fno-rtti)
+        if(rtti STREQUAL "true")
+            set(rtti_flag -frtti)
+        endif()
+        string(APPEND soong_defaults "${name}_CXXFLAGS += -std=${std} ${rtti_flag}\n")
+    else()
+        android_bp_value(bp ${name} c_std std)
+        if(std STREQUAL "")
+            set(std gnu11)
+        endif()
+        string(APPEND soong_defaults "${name}_CFLAGS += -std=${std}\n")
+    endif()
+    android_bp_value(bp ${name} allow_undefined_symbols allow_undefined)
+    if(NOT allow_undefined STREQUAL "true")
+        string(APPEND soong_defaults "${name}_LDFLAGS += -Wl,--no-undefined\n")
     endif()
 endforeach()
+file(READ ${SOURCE_DIR}/Android.bp bp)
 string(REGEX REPLACE "(^|\n)cc_(binary|test) {" "\\1cc_library_shared {" bp "${bp}")
 file(WRITE ${OUT_DIR}/Android.bp "${bp}")
 
@@ -58,6 +91,7 @@ endif()
 file(READ ${OUT_DIR}/mini-soong.mk mk)
 
 set(extra "\n# Added for this build, see checks/MiniSoongBuild.cmake.\nCC = ${CC}\n")
+string(APPEND extra "${soong_defaults}")
 string(APPEND extra "CPPFLAGS += -isystem /usr/include/android\n")
 string(APPEND extra "LDFLAGS += -Wl,-rpath-link,/usr/lib/${MULTIARCH}/android\n")
 set(targets "")
@@ -84,10 +118,6 @@ foreach(exe IN LISTS executables)
     list(APPEND targets ${exe})
 endforeach()
 file(APPEND ${OUT_DIR}/mini-soong.mk "${extra}")
-
-execute_process(COMMAND ${CC} -print-file-name=libdl.so.2
-    OUTPUT_VARIABLE libdl OUTPUT_STRIP_TRAILING_WHITESPACE)
-file(CREATE_LINK ${libdl} ${OUT_DIR}/libdl.so SYMBOLIC)
 
 # A make of its own: no job server or level inherited from a make that runs CTest.
 execute_process(

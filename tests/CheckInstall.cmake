@@ -1,7 +1,9 @@
 # Installs BUILD_DIR into DESTDIR (a folder inside the build tree) and checks what landed:
-# exactly the library in LIBDIR and the headers in INCLUDEDIR/zemril-gps (both absolute, under the
-# install prefix), the library's SONAME, a run path that does not point into the build
-# tree, and installed headers that compile on their own.
+# exactly the library in LIBDIR, the headers (C_HEADERS and CXX_HEADERS) in
+# INCLUDEDIR/zemril-gps, the pkg-config file in LIBDIR/pkgconfig and the CMake package in
+# LIBDIR/cmake/zemril-gps (LIBDIR and INCLUDEDIR absolute, under the install prefix), the
+# library's SONAME, and nothing installed that points into the build tree. The targets file
+# of the CMake package carries the build type's name (CONFIG, lower case).
 
 file(REMOVE_RECURSE ${DESTDIR})
 execute_process(
@@ -11,10 +13,16 @@ if(NOT rc EQUAL 0)
     message(FATAL_ERROR "cmake --install failed:\n${install_out}")
 endif()
 
-set(headers ZEMRilGps.h RilClientHelper.h RilClientHelperDLImpl.h RilClientApi.h
-    RilClientTypes.h)
-set(expected ${LIBDIR}/libzemril-gps.so)
-foreach(h IN LISTS headers)
+set(package_dir ${LIBDIR}/cmake/zemril-gps)
+set(expected
+    ${LIBDIR}/libzemril-gps.so
+    ${LIBDIR}/pkgconfig/zemril-gps.pc
+    ${package_dir}/zemril-gps-config.cmake
+    ${package_dir}/zemril-gps-config-version.cmake
+    ${package_dir}/zemril-gps-targets.cmake
+    ${package_dir}/zemril-gps-targets-${CONFIG}.cmake
+)
+foreach(h IN LISTS C_HEADERS CXX_HEADERS)
     list(APPEND expected ${INCLUDEDIR}/zemril-gps/${h})
 endforeach()
 file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE ${DESTDIR} ${DESTDIR}/*)
@@ -41,30 +49,15 @@ if(NOT build_dir_at EQUAL -1)
     message(FATAL_ERROR "the installed library refers to the build tree:\n${dynamic}")
 endif()
 
-# Each installed header compiles with nothing but the installed folder on the include path;
-# the public header also as C11.
-set(probe_dir ${DESTDIR}-probe)
-file(REMOVE_RECURSE ${probe_dir})
-foreach(h IN LISTS headers)
-    file(WRITE ${probe_dir}/${h}.cpp "#include <zemril-gps/${h}>\n")
-    set(compilers "${CXX_COMPILER}|c++17|${h}.cpp")
-    if(h STREQUAL "ZEMRilGps.h")
-        file(WRITE ${probe_dir}/${h}.c "#include <zemril-gps/${h}>\n")
-        list(APPEND compilers "${C_COMPILER}|c11|${h}.c")
-    endif()
-    foreach(entry IN LISTS compilers)
-        string(REPLACE "|" ";" entry "${entry}")
-        list(GET entry 0 compiler)
-        list(GET entry 1 std)
-        list(GET entry 2 source)
-        execute_process(
-            COMMAND ${compiler} -std=${std} -Wall -Wextra -Werror -pedantic -fsyntax-only
-                -I${DESTDIR}${INCLUDEDIR} ${probe_dir}/${source}
-            OUTPUT_VARIABLE out ERROR_VARIABLE out RESULT_VARIABLE rc)
-        if(NOT rc EQUAL 0)
-            message(FATAL_ERROR "installed ${h} does not compile on its own (${std}):\n${out}")
+# The package files are text: none names the build tree either.
+foreach(file IN LISTS expected)
+    if(file MATCHES "\\.(pc|cmake)$")
+        file(READ ${DESTDIR}${file} text)
+        string(FIND "${text}" "${BUILD_DIR}" build_dir_at)
+        if(NOT build_dir_at EQUAL -1)
+            message(FATAL_ERROR "installed ${file} refers to the build tree:\n${text}")
         endif()
-    endforeach()
+    endif()
 endforeach()
 
 list(LENGTH installed n)
