@@ -26,6 +26,9 @@ set(cmake_only
     "zemril-client-without-.*"
     # The tool's end-to-end tests, which start the built tool as a child process.
     "zemril_tool_tests"
+    # Unloading the library while the emulated modem still calls in: loads the library and
+    # the emulator from the build tree by dlopen, in a process of its own per test.
+    "zemril_unload_tests"
     # Heap use on the request and indication paths: replaces malloc for the process.
     "zemril_heap_tests"
     # The benchmarks and their cases (Google Benchmark, valgrind's callgrind).
