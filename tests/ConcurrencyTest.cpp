@@ -24,6 +24,7 @@
 #include "ExpectedLines.h"
 #include "GpsState.h"
 #include "LogCapture.h"
+#include "NamedRequests.h"
 #include "RunTogether.h"
 
 using namespace zemril_test;
@@ -237,16 +238,9 @@ TEST_F(Concurrency, ResponsesArriveOnTheModemsThreadWhileRequestsAreStillBeingSe
 TEST_F(Concurrency, EightThreadsSendingAtOnceEachReachRilcSendOnceWithTheirArguments) {
     // Thread t alternates between the t-th named request and RequestAGPS with an id of its
     // own; each send has a payload address and a length nobody else uses.
-    using Operation = int (*)(void*, int, ResponseCallback, unsigned int);
-#define ZEMRIL_ROW(name, id) {&name, id},
-    const struct {
-        Operation fn;
-        unsigned int id;
-    } named[] = {ZEMRIL_GPS_REQUESTS(ZEMRIL_ROW)};
-#undef ZEMRIL_ROW
     constexpr int kThreads = 8, kSends = 200;
     static unsigned char payloads[kThreads][kSends];
-    auto id_of = [&](int t, int i) { return i % 2 ? 1000u + t : named[t].id; };
+    auto id_of = [&](int t, int i) { return i % 2 ? 1000u + t : kNamedRequests[t].id; };
     auto length_of = [](int t, int i) { return t * kSends + i; };
 
     int refused[kThreads] = {};
@@ -254,7 +248,7 @@ TEST_F(Concurrency, EightThreadsSendingAtOnceEachReachRilcSendOnceWithTheirArgum
         for (int i = 0; i < kSends; ++i) {
             void* data = &payloads[t][i];
             const int status = i % 2 ? RequestAGPS(id_of(t, i), data, length_of(t, i), &Sink, t)
-                                     : named[t].fn(data, length_of(t, i), &Sink, t);
+                                     : kNamedRequests[t].fn(data, length_of(t, i), &Sink, t);
             refused[t] += status != ZEMRIL_GPS_SUCCESS;
         }
     });
