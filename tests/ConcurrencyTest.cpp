@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -21,6 +19,7 @@
 
 #include "Emulator.h"
 #include "EmulatorTest.h"
+#include "EventQueue.h"
 #include "ExpectedLines.h"
 #include "GpsState.h"
 #include "LogCapture.h"
@@ -92,39 +91,20 @@ class Responses {
 
     static void Record(unsigned int msgId, int status, void* data, unsigned long length,
                        unsigned int channel) {
-        Responses& r = Get();
-        {
-            std::lock_guard<std::mutex> guard(r.lock_);
-            r.received_.push_back(
-                {msgId, status, data, length, channel, std::this_thread::get_id()});
-        }
-        r.arrived_.notify_all();
+        Q().Store({msgId, status, data, length, channel, std::this_thread::get_id()});
     }
     // Waits for the response on `channel`, at most `timeout`; false when none came.
     static bool WaitFor(unsigned int channel, std::chrono::seconds timeout) {
-        Responses& r = Get();
-        std::unique_lock<std::mutex> held(r.lock_);
-        return r.arrived_.wait_for(held, timeout, [&r, channel] {
-            for (const Response& x : r.received_) {
-                if (x.channel == channel) return true;
-            }
-            return false;
-        });
+        return Q().WaitFor([channel](const Response& r) { return r.channel == channel; }, timeout);
     }
-    static std::vector<Response> Received() {
-        Responses& r = Get();
-        std::lock_guard<std::mutex> guard(r.lock_);
-        return r.received_;
-    }
+    // Every response received so far, taken.
+    static std::vector<Response> TakeReceived() { return Q().TakeAll(); }
 
   private:
-    static Responses& Get() {
-        static Responses* r = new Responses;
-        return *r;
+    static zemril_common::EventQueue<Response>& Q() {
+        static auto* q = new zemril_common::EventQueue<Response>;
+        return *q;
     }
-    std::mutex lock_;
-    std::condition_variable arrived_;
-    std::vector<Response> received_;
 };
 
 }  // namespace
@@ -201,7 +181,7 @@ TEST_F(Concurrency, ResponsesArriveOnTheModemsThreadWhileRequestsAreStillBeingSe
     // Each send answered exactly once, with its own id and channel, on the one modem thread.
     std::vector<std::pair<unsigned, unsigned>> recorded, want_recorded;
     std::set<std::thread::id> answering;
-    for (const Responses::Response& r : Responses::Received()) {
+    for (const Responses::Response& r : Responses::TakeReceived()) {
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.data, nullptr);
         EXPECT_EQ(r.length, 0u);
