@@ -29,16 +29,6 @@ constexpr unsigned int kPositionUpdateId = RILC_UNSOL_NTN_UE_POSITION_UPDATE_REQ
 // Between the last GPS row (4027) and 4101: outside the catalogue.
 constexpr unsigned int kUnknownId = 4050;
 
-// The catalogue as the public header gives it, first row to last.
-struct IndicationRow {
-    unsigned int id;
-    const char* name;
-    bool forwarded;
-};
-#define ZEMRIL_BENCH_ROW(id, name, forwarded) {id, #name, forwarded != 0},
-inline constexpr IndicationRow kCatalogue[] = {ZEMRIL_GPS_INDICATIONS(ZEMRIL_BENCH_ROW)};
-#undef ZEMRIL_BENCH_ROW
-
 struct Fixture {
     // The client library's RILC_Send, resolved with dlsym: what a caller without this
     // library calls.

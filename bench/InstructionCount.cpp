@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
     }
 
     Measure("direct.callback", n, [&f](long r) { DirectDeliveries(f, kForwardedId, r); });
-    for (const IndicationRow& row : kCatalogue) {
+    for (const zemril_gps::IndicationRow& row : zemril_gps::kIndications) {
         if (!row.forwarded) continue;
         char key[64];
         snprintf(key, sizeof(key), "indication.forwarded.%u", row.id);

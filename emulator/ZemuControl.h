@@ -20,7 +20,7 @@
  */
 
 #include <stddef.h>
-#include <zemril-gps/RilClientTypes.h>
+#include <zemril-gps/RilClientApi.h>
 
 #ifdef __cplusplus
 extern "C" {
@@ -28,17 +28,11 @@ extern "C" {
 
 #define ZEMU_EXPORT __attribute__((visibility("default")))
 
-/* The entry points, in the order the contract lists them. */
-enum ZemuEntry {
-    ZEMU_RILC_OPEN = 0,
-    ZEMU_RILC_OPEN_V2,
-    ZEMU_RILC_CLOSE,
-    ZEMU_RILC_RECONNECT,
-    ZEMU_RILC_REGISTER_UNSOLICITED_HANDLER,
-    ZEMU_RILC_SEND,
-    ZEMU_RILC_SET_INDICATION_FILTER,
-    ZEMU_ENTRY_COUNT
-};
+/* The entry points, in the order of their list in RilClientApi.h: ZEMU_RILC_OPEN (0) to
+ * ZEMU_RILC_SET_INDICATION_FILTER, then their count. */
+#define ZEMU_ENTRY_ENUMERATOR(Name, NAME) ZEMU_RILC_##NAME,
+enum ZemuEntry { ZEMRIL_RILC_ENTRY_POINTS(ZEMU_ENTRY_ENUMERATOR) ZEMU_ENTRY_COUNT };
+#undef ZEMU_ENTRY_ENUMERATOR
 
 #define ZEMU_MAX_NAME 64
 #define ZEMU_MAX_FILTER 64

@@ -1,8 +1,9 @@
 // The emulated radio client library: a libzemril-client.so for hosts without a modem.
 //
-// Built complete and in variants that lack some entry points: ZEMU_OMIT is a bit mask of
-// the entry points (bit n for the n-th of enum ZemuEntry) a variant leaves out, so that a
-// test can put a library lacking exactly those on the search path.
+// Built complete and in variants that lack some entry points, so that a test can put a
+// library lacking exactly those on the search path: a variant defines ZEMU_WITHOUT_<entry
+// point> for each one it leaves out, and ZEMU_OMIT, their mask (bit n for the n-th of enum
+// ZemuEntry), which zemu_missing_entries() reports.
 
 #include <errno.h>
 #include <stdio.h>
@@ -169,7 +170,7 @@ State& S() {
 
 extern "C" {
 
-#if !(ZEMU_OMIT & (1 << 0))
+#ifndef ZEMU_WITHOUT_RILC_Open
 ZEMU_EXPORT void* RILC_Open(void) {
     State& s = S();
     std::lock_guard<std::mutex> guard(s.lock);
@@ -179,7 +180,7 @@ ZEMU_EXPORT void* RILC_Open(void) {
 }
 #endif
 
-#if !(ZEMU_OMIT & (1 << 1))
+#ifndef ZEMU_WITHOUT_RILC_OpenV2
 ZEMU_EXPORT void* RILC_OpenV2(const char* name) {
     State& s = S();
     std::lock_guard<std::mutex> guard(s.lock);
@@ -193,7 +194,7 @@ ZEMU_EXPORT void* RILC_OpenV2(const char* name) {
 }
 #endif
 
-#if !(ZEMU_OMIT & (1 << 2))
+#ifndef ZEMU_WITHOUT_RILC_Close
 ZEMU_EXPORT int RILC_Close(void* client) {
     State& s = S();
     Lock held(s.lock);
@@ -210,7 +211,7 @@ ZEMU_EXPORT int RILC_Close(void* client) {
 }
 #endif
 
-#if !(ZEMU_OMIT & (1 << 3))
+#ifndef ZEMU_WITHOUT_RILC_Reconnect
 ZEMU_EXPORT int RILC_Reconnect(void* client) {
     State& s = S();
     std::lock_guard<std::mutex> guard(s.lock);
@@ -221,7 +222,7 @@ ZEMU_EXPORT int RILC_Reconnect(void* client) {
 }
 #endif
 
-#if !(ZEMU_OMIT & (1 << 4))
+#ifndef ZEMU_WITHOUT_RILC_RegisterUnsolicitedHandler
 ZEMU_EXPORT int RILC_RegisterUnsolicitedHandler(void* client, UnsolicitedResponseHandler handler) {
     State& s = S();
     Lock held(s.lock);
@@ -237,7 +238,7 @@ ZEMU_EXPORT int RILC_RegisterUnsolicitedHandler(void* client, UnsolicitedRespons
 }
 #endif
 
-#if !(ZEMU_OMIT & (1 << 5))
+#ifndef ZEMU_WITHOUT_RILC_Send
 // Out of line, so that an unrecorded send does not pay for this one's frame.
 [[gnu::noinline]] static int RecordSend(void* client, unsigned int msgId, void* data,
                                         unsigned long length, ResponseCallback callback,
@@ -267,7 +268,7 @@ ZEMU_EXPORT int RILC_Send(void* client, unsigned int msgId, void* data, unsigned
 }
 #endif
 
-#if !(ZEMU_OMIT & (1 << 6))
+#ifndef ZEMU_WITHOUT_RILC_SetIndicationFilter
 ZEMU_EXPORT int RILC_SetIndicationFilter(void* client, int* ids, unsigned long count) {
     State& s = S();
     std::lock_guard<std::mutex> guard(s.lock);

@@ -9,6 +9,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "HexCodec.h"
 #include "ZemuControl.h"
 
 namespace zemu {
@@ -207,26 +208,11 @@ bool LineParser::Payload(size_t at, Action* action) {
                     QuoteTail(w));
     }
     if (w.length / 2 > kMaxPayload) return Fail("payload longer than %zu bytes", kMaxPayload);
-    action->payload.clear();
-    action->payload.reserve(w.length / 2);
-    for (size_t i = 0; i < w.length; i += 2) {
-        int byte = 0;
-        for (size_t k = 0; k < 2; ++k) {
-            const char c = w.text[i + k];
-            int nibble;
-            if (c >= '0' && c <= '9') {
-                nibble = c - '0';
-            } else if (c >= 'a' && c <= 'f') {
-                nibble = c - 'a' + 10;
-            } else if (c >= 'A' && c <= 'F') {
-                nibble = c - 'A' + 10;
-            } else {
-                return Fail("payload '%.*s%s' is not hex", QuoteLength(w), w.text, QuoteTail(w));
-            }
-            byte = byte * 16 + nibble;
-        }
-        action->payload.push_back(static_cast<unsigned char>(byte));
+    if (!zemril_common::IsHex(w.text, w.length)) {
+        return Fail("payload '%.*s%s' is not hex", QuoteLength(w), w.text, QuoteTail(w));
     }
+    action->payload.resize(w.length / 2);
+    zemril_common::DecodeHex(w.text, w.length / 2, action->payload.data());
     return End(at + 1, "the payload");
 }
 

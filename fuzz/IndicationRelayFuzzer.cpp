@@ -26,22 +26,6 @@ using namespace zemril_fuzz;
 
 namespace {
 
-struct Row {
-    unsigned int id;
-    bool forwarded;
-};
-#define ZEMRIL_ROW(id, name, forwarded) {id, forwarded != 0},
-constexpr Row kCatalogue[] = {ZEMRIL_GPS_INDICATIONS(ZEMRIL_ROW)};
-#undef ZEMRIL_ROW
-constexpr unsigned kCatalogueSize = sizeof(kCatalogue) / sizeof(kCatalogue[0]);
-
-const Row* Find(unsigned int id) {
-    for (const Row& r : kCatalogue) {
-        if (r.id == id) return &r;
-    }
-    return nullptr;
-}
-
 struct Delivery {
     unsigned calls;
     unsigned int id;
@@ -73,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     unsigned int id = in.Take<uint32_t>();
     const unsigned int channel = in.Take<uint32_t>();
     unsigned long length = in.Take<uint64_t>();
-    if (flags & 4) id = kCatalogue[id % kCatalogueSize].id;
+    if (flags & 4) id = zemril_gps::kIndications[id % zemril_gps::kIndicationCount].id;
 
     const size_t payload_size = in.RestSize();
     unsigned char* payload = nullptr;
@@ -88,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     ZEMRIL_FUZZ_CHECK(Emulator().raise_indication(id, payload, length, channel) == 0);
 
     // What the relay must have done with it.
-    const Row* row = Find(id);
+    const zemril_gps::IndicationRow* row = zemril_gps::FindIndication(id);
     const bool forwarded = ZEMRIL_FUZZ_WITH_CALLBACK && row != nullptr && row->forwarded;
     ZEMRIL_FUZZ_CHECK(gDelivery.calls == (forwarded ? 1u : 0u));
     if (forwarded) {

@@ -17,20 +17,11 @@
 
 #include "FuzzSupport.h"
 #include "GpsState.h"
+#include "NamedRequests.h"
 
 using namespace zemril_fuzz;
 
 namespace {
-
-using Operation = int (*)(void*, int, ResponseCallback, unsigned int);
-struct Named {
-    Operation fn;
-    unsigned int id;
-};
-#define ZEMRIL_ROW(name, id) {&name, id},
-constexpr Named kNamed[] = {ZEMRIL_GPS_REQUESTS(ZEMRIL_ROW)};
-#undef ZEMRIL_ROW
-constexpr unsigned kNamedCount = sizeof(kNamed) / sizeof(kNamed[0]);
 
 void OnResponse(unsigned int, int, void*, unsigned long, unsigned int) {}
 
@@ -76,9 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
 
     unsigned int id = raw_id;
     int status;
-    if (request < kNamedCount) {
-        id = kNamed[request].id;
-        status = kNamed[request].fn(payload, data_len, callback, channel);
+    if (request < zemril_gps::kRequestCount) {
+        id = zemril_test::kNamedRequests[request].id;
+        status = zemril_test::kNamedRequests[request].fn(payload, data_len, callback, channel);
     } else {
         status = RequestAGPS(id, payload, data_len, callback, channel);
     }

@@ -4,7 +4,7 @@
 
 #include "GpsLog.h"
 #include "GpsState.h"
-#include "IndicationCatalogue.h"
+#include "IndicationFilter.h"
 
 void* gZEMRILC_Handle = nullptr;
 RilClientHelper* g_RilClientHelper = nullptr;

@@ -4,7 +4,6 @@
 
 #include "GpsLog.h"
 #include "GpsState.h"
-#include "IndicationCatalogue.h"
 
 std::atomic<UnsolicitedResponseHandler> gZEMRilGpsUnsolCallback{nullptr};
 
@@ -49,7 +48,7 @@ void ZEMRilClient__OnUnsolicitedResponse(unsigned int msgId, void* data, unsigne
         return;
     }
 
-    const zemril::IndicationRow* row = zemril::FindIndication(msgId);
+    const zemril_gps::IndicationRow* row = zemril_gps::FindIndication(msgId);
     if (row == nullptr) {
         GPS_LOGI("%s() Unknown msgId = %d", kFn, static_cast<int>(msgId));
         return;

@@ -24,16 +24,7 @@ RilClientHelper* RilClientHelperDLImpl::GetInstance() {
     return instance;
 }
 
-RilClientHelperDLImpl::RilClientHelperDLImpl()
-    : mLibHandle(nullptr),
-      mClient(nullptr),
-      mOpen(nullptr),
-      mOpenV2(nullptr),
-      mClose(nullptr),
-      mReconnect(nullptr),
-      mRegisterUnsolicitedHandler(nullptr),
-      mSend(nullptr),
-      mSetIndicationFilter(nullptr) {
+RilClientHelperDLImpl::RilClientHelperDLImpl() : mLibHandle(nullptr), mClient(nullptr) {
     RILCLIENT_LOGI("%s::%s create instance", TAG, "RilClientHelperDLImpl");
 }
 
@@ -64,14 +55,13 @@ bool RilClientHelperDLImpl::Init() {
         RILCLIENT_LOGE("%s::%s error: dlopen failure", TAG, "Init");
         return false;
     }
-    // All or nothing: the first missing entry point makes the library count as absent.
-    const bool resolved =
-        Resolve(mLibHandle, mOpen, "RILC_Open") && Resolve(mLibHandle, mOpenV2, "RILC_OpenV2") &&
-        Resolve(mLibHandle, mClose, "RILC_Close") &&
-        Resolve(mLibHandle, mReconnect, "RILC_Reconnect") &&
-        Resolve(mLibHandle, mRegisterUnsolicitedHandler, "RILC_RegisterUnsolicitedHandler") &&
-        Resolve(mLibHandle, mSend, "RILC_Send") &&
-        Resolve(mLibHandle, mSetIndicationFilter, "RILC_SetIndicationFilter");
+    // All or nothing, in the listed order: the first missing entry point makes the library
+    // count as absent.
+    bool resolved = true;
+#define RILCLIENT_RESOLVE(Name, NAME) \
+    resolved = resolved && Resolve(mLibHandle, m##Name, "RILC_" #Name);
+    ZEMRIL_RILC_ENTRY_POINTS(RILCLIENT_RESOLVE)
+#undef RILCLIENT_RESOLVE
     if (!resolved) {
         static_cast<RilClientHelper*>(this)->Release();
         return false;
@@ -83,13 +73,9 @@ void RilClientHelperDLImpl::Release() {
     RILCLIENT_LOGI("%s::%s", TAG, "Release");
     // The library stays mapped: a radio thread may still be running its code.
     mLibHandle = nullptr;
-    mOpen = nullptr;
-    mOpenV2 = nullptr;
-    mClose = nullptr;
-    mReconnect = nullptr;
-    mRegisterUnsolicitedHandler = nullptr;
-    mSend = nullptr;
-    mSetIndicationFilter = nullptr;
+#define RILCLIENT_RELEASE_FIELD(Name, NAME) m##Name = nullptr;
+    ZEMRIL_RILC_ENTRY_POINTS(RILCLIENT_RELEASE_FIELD)
+#undef RILCLIENT_RELEASE_FIELD
 }
 
 void* RilClientHelperDLImpl::Open() {

@@ -10,8 +10,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -21,9 +19,11 @@
 
 #include "Emulator.h"
 #include "EmulatorTest.h"
+#include "EventQueue.h"
 #include "ExpectedLines.h"
 #include "GpsState.h"
 #include "LogCapture.h"
+#include "NamedRequests.h"
 #include "RunTogether.h"
 
 using namespace zemril_test;
@@ -91,39 +91,20 @@ class Responses {
 
     static void Record(unsigned int msgId, int status, void* data, unsigned long length,
                        unsigned int channel) {
-        Responses& r = Get();
-        {
-            std::lock_guard<std::mutex> guard(r.lock_);
-            r.received_.push_back(
-                {msgId, status, data, length, channel, std::this_thread::get_id()});
-        }
-        r.arrived_.notify_all();
+        Q().Store({msgId, status, data, length, channel, std::this_thread::get_id()});
     }
     // Waits for the response on `channel`, at most `timeout`; false when none came.
     static bool WaitFor(unsigned int channel, std::chrono::seconds timeout) {
-        Responses& r = Get();
-        std::unique_lock<std::mutex> held(r.lock_);
-        return r.arrived_.wait_for(held, timeout, [&r, channel] {
-            for (const Response& x : r.received_) {
-                if (x.channel == channel) return true;
-            }
-            return false;
-        });
+        return Q().WaitFor([channel](const Response& r) { return r.channel == channel; }, timeout);
     }
-    static std::vector<Response> Received() {
-        Responses& r = Get();
-        std::lock_guard<std::mutex> guard(r.lock_);
-        return r.received_;
-    }
+    // Every response received so far, taken.
+    static std::vector<Response> TakeReceived() { return Q().TakeAll(); }
 
   private:
-    static Responses& Get() {
-        static Responses* r = new Responses;
-        return *r;
+    static zemril_common::EventQueue<Response>& Q() {
+        static auto* q = new zemril_common::EventQueue<Response>;
+        return *q;
     }
-    std::mutex lock_;
-    std::condition_variable arrived_;
-    std::vector<Response> received_;
 };
 
 }  // namespace
@@ -200,7 +181,7 @@ TEST_F(Concurrency, ResponsesArriveOnTheModemsThreadWhileRequestsAreStillBeingSe
     // Each send answered exactly once, with its own id and channel, on the one modem thread.
     std::vector<std::pair<unsigned, unsigned>> recorded, want_recorded;
     std::set<std::thread::id> answering;
-    for (const Responses::Response& r : Responses::Received()) {
+    for (const Responses::Response& r : Responses::TakeReceived()) {
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.data, nullptr);
         EXPECT_EQ(r.length, 0u);
@@ -237,16 +218,9 @@ TEST_F(Concurrency, ResponsesArriveOnTheModemsThreadWhileRequestsAreStillBeingSe
 TEST_F(Concurrency, EightThreadsSendingAtOnceEachReachRilcSendOnceWithTheirArguments) {
     // Thread t alternates between the t-th named request and RequestAGPS with an id of its
     // own; each send has a payload address and a length nobody else uses.
-    using Operation = int (*)(void*, int, ResponseCallback, unsigned int);
-#define ZEMRIL_ROW(name, id) {&name, id},
-    const struct {
-        Operation fn;
-        unsigned int id;
-    } named[] = {ZEMRIL_GPS_REQUESTS(ZEMRIL_ROW)};
-#undef ZEMRIL_ROW
     constexpr int kThreads = 8, kSends = 200;
     static unsigned char payloads[kThreads][kSends];
-    auto id_of = [&](int t, int i) { return i % 2 ? 1000u + t : named[t].id; };
+    auto id_of = [&](int t, int i) { return i % 2 ? 1000u + t : kNamedRequests[t].id; };
     auto length_of = [](int t, int i) { return t * kSends + i; };
 
     int refused[kThreads] = {};
@@ -254,7 +228,7 @@ TEST_F(Concurrency, EightThreadsSendingAtOnceEachReachRilcSendOnceWithTheirArgum
         for (int i = 0; i < kSends; ++i) {
             void* data = &payloads[t][i];
             const int status = i % 2 ? RequestAGPS(id_of(t, i), data, length_of(t, i), &Sink, t)
-                                     : named[t].fn(data, length_of(t, i), &Sink, t);
+                                     : kNamedRequests[t].fn(data, length_of(t, i), &Sink, t);
             refused[t] += status != ZEMRIL_GPS_SUCCESS;
         }
     });

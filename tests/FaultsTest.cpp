@@ -225,4 +225,5 @@ TEST_P(ClientLoadFault, EveryCallAnswersWithoutAConnectionAndNothingIsOpened) {
 }
 
 INSTANTIATE_TEST_SUITE_P(NoClientLibrary, ClientLoadFault, ::testing::Values(-1), LoadFaultName);
-INSTANTIATE_TEST_SUITE_P(MissingEntryPoint, ClientLoadFault, ::testing::Range(0, 7), LoadFaultName);
+INSTANTIATE_TEST_SUITE_P(MissingEntryPoint, ClientLoadFault,
+                         ::testing::Range(0, int{ZEMU_ENTRY_COUNT}), LoadFaultName);

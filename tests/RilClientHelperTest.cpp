@@ -27,7 +27,9 @@ const char* const TAG = "RilClientHelperDLImpl";
 void ExpectAllFieldsCleared(const RilClientHelper* helper) {
     const DLImplLayout& f = LayoutOf(helper);
     EXPECT_EQ(f.library, nullptr);
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(f.entry[i], nullptr) << kEntryPointNames[i];
+    for (int i = 0; i < ZEMU_ENTRY_COUNT; ++i) {
+        EXPECT_EQ(f.entry[i], nullptr) << kEntryPointNames[i];
+    }
 }
 
 // Calls every forwarding operation on an instance with no usable library; each must
@@ -131,7 +133,8 @@ std::string EntryPointName(const ::testing::TestParamInfo<int>& info) {
     return kEntryPointNames[info.param];
 }
 
-INSTANTIATE_TEST_SUITE_P(MissingEntryPoint, DlsymFailure, ::testing::Range(0, 7), EntryPointName);
+INSTANTIATE_TEST_SUITE_P(MissingEntryPoint, DlsymFailure,
+                         ::testing::Range(0, int{ZEMU_ENTRY_COUNT}), EntryPointName);
 
 // A library lacking one entry point and every one after it: the failure reported must be
 // that one, which holds only if the entry points are resolved in their listed order.
@@ -141,7 +144,7 @@ TEST_P(DlsymOrder, TheFirstMissingEntryPointInListedOrderIsReported) {
     const int first = GetParam();
     const EmulatorApi* emu = LoadEmulator();
     ASSERT_NE(emu, nullptr);
-    ASSERT_EQ(emu->missing_entries(), 127 & ~((1 << first) - 1))
+    ASSERT_EQ(emu->missing_entries(), kEveryEntry & ~((1 << first) - 1))
         << "wrong emulator variant on the search path";
     RilClientHelper* helper = RilClientHelper::GetInstance();
     const std::vector<LogLine> expected = {
@@ -154,7 +157,8 @@ TEST_P(DlsymOrder, TheFirstMissingEntryPointInListedOrderIsReported) {
     ExpectAllFieldsCleared(helper);
 }
 
-INSTANTIATE_TEST_SUITE_P(MissingFrom, DlsymOrder, ::testing::Range(0, 7), EntryPointName);
+INSTANTIATE_TEST_SUITE_P(MissingFrom, DlsymOrder, ::testing::Range(0, int{ZEMU_ENTRY_COUNT}),
+                         EntryPointName);
 
 // ---------------------------------------------------------------------------------------
 // The complete emulated client library.
@@ -180,7 +184,7 @@ TEST_F(LoadedClient, InitResolvesEveryEntryPointByNameInOrder) {
     const DLImplLayout& f = LayoutOf(helper);
     EXPECT_EQ(f.library, emu->handle);
     EXPECT_EQ(f.client, nullptr);
-    for (int i = 0; i < 7; ++i) {
+    for (int i = 0; i < ZEMU_ENTRY_COUNT; ++i) {
         EXPECT_EQ(f.entry[i], dlsym(emu->handle, kEntryPointNames[i])) << kEntryPointNames[i];
     }
     EXPECT_EQ(emu->call_count(), 0u) << "loading calls no entry point";

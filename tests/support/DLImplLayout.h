@@ -8,14 +8,15 @@
 
 #include <cstddef>
 
+#include "ZemuControl.h"
+
 namespace zemril_test {
 
 struct DLImplLayout {
     void* const* vptr;
     void* library;
     void* client;
-    void* entry[7];  // RILC_Open, RILC_OpenV2, RILC_Close, RILC_Reconnect,
-                     // RILC_RegisterUnsolicitedHandler, RILC_Send, RILC_SetIndicationFilter
+    void* entry[ZEMU_ENTRY_COUNT];  // in the order of enum ZemuEntry, RILC_Open first
 };
 
 static_assert(sizeof(RilClientHelperDLImpl) == sizeof(DLImplLayout),

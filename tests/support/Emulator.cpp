@@ -4,15 +4,10 @@
 
 namespace zemril_test {
 
+#define ZEMRIL_ENTRY_POINT_NAME(Name, NAME) "RILC_" #Name,
 const char* const kEntryPointNames[ZEMU_ENTRY_COUNT] = {
-    "RILC_Open",
-    "RILC_OpenV2",
-    "RILC_Close",
-    "RILC_Reconnect",
-    "RILC_RegisterUnsolicitedHandler",
-    "RILC_Send",
-    "RILC_SetIndicationFilter",
-};
+    ZEMRIL_RILC_ENTRY_POINTS(ZEMRIL_ENTRY_POINT_NAME)};
+#undef ZEMRIL_ENTRY_POINT_NAME
 
 ZemuCall EmulatorApi::Call(unsigned long index) const {
     ZemuCall call{};

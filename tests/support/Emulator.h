@@ -37,4 +37,7 @@ const EmulatorApi* LoadEmulator();
 // The entry point names, in the order the binding resolves them.
 extern const char* const kEntryPointNames[ZEMU_ENTRY_COUNT];
 
+// zemu_missing_entries() of a variant lacking every entry point.
+inline constexpr int kEveryEntry = (1 << ZEMU_ENTRY_COUNT) - 1;
+
 }  // namespace zemril_test

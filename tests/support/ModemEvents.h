@@ -1,14 +1,13 @@
 #pragma once
 
-// What the emulated modem's worker thread delivers, recorded for the test's thread to
-// wait for: a small queue with a timed wait, never a sleep.
+// What the emulated modem's worker thread delivers, queued for the test's thread to wait
+// for with a timeout, never a sleep.
 
 #include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 #include <thread>
 #include <vector>
+
+#include "EventQueue.h"
 
 namespace zemril_test {
 
@@ -31,47 +30,29 @@ class ModemEvents {
 
     static void OnResponse(unsigned int msgId, int status, void* data, unsigned long length,
                            unsigned int channel) {
-        Push({ModemEvent::kResponse, msgId, status, Bytes(data, length), length, channel,
-              std::this_thread::get_id()});
+        Q().Store({ModemEvent::kResponse, msgId, status, Bytes(data, length), length, channel,
+                   std::this_thread::get_id()});
     }
     static void OnIndication(unsigned int msgId, void* data, unsigned long length,
                              unsigned int channel) {
-        Push({ModemEvent::kIndication, msgId, 0, Bytes(data, length), length, channel,
-              std::this_thread::get_id()});
+        Q().Store({ModemEvent::kIndication, msgId, 0, Bytes(data, length), length, channel,
+                   std::this_thread::get_id()});
     }
 
     // The next event, waiting at most `timeout`. False when none came.
     static bool Next(ModemEvent* out, std::chrono::milliseconds timeout = kPatience) {
-        Queue& q = Q();
-        std::unique_lock<std::mutex> held(q.lock);
-        if (!q.arrived.wait_for(held, timeout, [&q] { return !q.events.empty(); })) return false;
-        *out = q.events.front();
-        q.events.pop_front();
-        return true;
+        return Q().Retrieve(out, timeout);
     }
 
   private:
-    struct Queue {
-        std::mutex lock;
-        std::condition_variable arrived;
-        std::deque<ModemEvent> events;
-    };
-    static Queue& Q() {
-        static Queue* q = new Queue;
+    static zemril_common::EventQueue<ModemEvent>& Q() {
+        static auto* q = new zemril_common::EventQueue<ModemEvent>;
         return *q;
     }
     static std::vector<unsigned char> Bytes(void* data, unsigned long length) {
         if (data == nullptr) return {};
         const unsigned char* p = static_cast<const unsigned char*>(data);
         return std::vector<unsigned char>(p, p + length);
-    }
-    static void Push(ModemEvent e) {
-        Queue& q = Q();
-        {
-            std::lock_guard<std::mutex> guard(q.lock);
-            q.events.push_back(std::move(e));
-        }
-        q.arrived.notify_all();
     }
 };
 

@@ -3,6 +3,8 @@
 #include <limits.h>
 #include <string.h>
 
+#include "HexCodec.h"
+
 namespace zemril_tool {
 
 bool ParseNumber(const char* text, unsigned long long max, unsigned long long* out) {
@@ -18,30 +20,14 @@ bool ParseNumber(const char* text, unsigned long long max, unsigned long long* o
     return true;
 }
 
-namespace {
-
-int Nibble(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-}  // namespace
-
 const char* ParseHex(const char* text, std::vector<unsigned char>* out) {
     const size_t length = strlen(text);
-    for (size_t i = 0; i < length; ++i) {
-        if (Nibble(text[i]) < 0) return "is not hex";
-    }
+    if (!zemril_common::IsHex(text, length)) return "is not hex";
     if (length % 2 != 0) return "has an odd number of hex digits";
     // The library takes an int length.
     if (length / 2 > static_cast<size_t>(INT_MAX)) return "is longer than an int length";
-    out->clear();
-    out->reserve(length / 2);
-    for (size_t i = 0; i < length; i += 2) {
-        out->push_back(static_cast<unsigned char>(Nibble(text[i]) * 16 + Nibble(text[i + 1])));
-    }
+    out->resize(length / 2);
+    zemril_common::DecodeHex(text, length / 2, out->data());
     return nullptr;
 }
 

@@ -6,9 +6,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
+
+#include "EventQueue.h"
 
 namespace zemril_tool {
 namespace {
@@ -16,26 +15,13 @@ namespace {
 // A payload larger than this is shown cut short; its length is still the one given.
 constexpr unsigned long kMaxCopied = 1ul << 20;
 
-struct Queue {
-    std::mutex lock;
-    std::condition_variable arrived;
-    std::deque<Event> events;
-};
-
 // Leaked on purpose: a radio thread may still queue while the process exits.
-Queue& Q() {
-    static Queue* queue = new Queue;
+zemril_common::EventQueue<Event>& Q() {
+    static auto* queue = new zemril_common::EventQueue<Event>;
     return *queue;
 }
 
-void Push(Event event) {
-    Queue& q = Q();
-    {
-        std::lock_guard<std::mutex> guard(q.lock);
-        q.events.push_back(std::move(event));
-    }
-    q.arrived.notify_all();
-}
+void Push(Event event) { Q().Store(std::move(event)); }
 
 Event Copy(Event::Kind kind, unsigned int msg_id, void* data, unsigned long length,
            unsigned int channel) {
@@ -79,27 +65,12 @@ void* WaitForInterrupts(void*) {
 }  // namespace
 
 bool NextEvent(Event* out, long timeout_ms) {
-    Queue& q = Q();
-    std::unique_lock<std::mutex> held(q.lock);
-    const auto ready = [&q] { return !q.events.empty(); };
-    if (timeout_ms < 0) {
-        q.arrived.wait(held, ready);
-    } else if (!q.arrived.wait_for(held, std::chrono::milliseconds(timeout_ms), ready)) {
-        return false;
-    }
-    *out = std::move(q.events.front());
-    q.events.pop_front();
+    if (timeout_ms >= 0) return Q().Retrieve(out, std::chrono::milliseconds(timeout_ms));
+    Q().Retrieve(out);
     return true;
 }
 
-std::vector<Event> TakeEvents() {
-    Queue& q = Q();
-    std::lock_guard<std::mutex> guard(q.lock);
-    std::vector<Event> out(std::make_move_iterator(q.events.begin()),
-                           std::make_move_iterator(q.events.end()));
-    q.events.clear();
-    return out;
-}
+std::vector<Event> TakeEvents() { return Q().TakeAll(); }
 
 void OnResponse(unsigned int msgId, int status, void* data, unsigned long length,
                 unsigned int channel) {

@@ -1,23 +1,8 @@
 #include "GpsLibrary.h"
 
 #include <dlfcn.h>
-#include <string.h>
 
 namespace zemril_tool {
-
-const RequestRow* FindRequest(const char* name) {
-    for (const RequestRow& row : kRequests) {
-        if (strcmp(row.name, name) == 0) return &row;
-    }
-    return nullptr;
-}
-
-const IndicationRow* FindIndication(unsigned int id) {
-    for (const IndicationRow& row : kIndications) {
-        if (row.id == id) return &row;
-    }
-    return nullptr;
-}
 
 namespace {
 

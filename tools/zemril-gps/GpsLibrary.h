@@ -11,31 +11,14 @@ namespace zemril_tool {
 
 using RequestFunction = decltype(&GpsSetFreqAiding);
 
-struct RequestRow {
-    const char* name;
-    unsigned int id;
-};
-
-#define ZEMRIL_TOOL_REQUEST_ROW(name, id) {#name, id},
-inline constexpr RequestRow kRequests[] = {ZEMRIL_GPS_REQUESTS(ZEMRIL_TOOL_REQUEST_ROW)};
-#undef ZEMRIL_TOOL_REQUEST_ROW
-inline constexpr size_t kRequestCount = sizeof(kRequests) / sizeof(kRequests[0]);
-
-struct IndicationRow {
-    unsigned int id;
-    const char* name;
-    bool forwarded;
-};
-
-#define ZEMRIL_TOOL_INDICATION_ROW(id, name, forwarded) {id, #name, forwarded != 0},
-inline constexpr IndicationRow kIndications[] = {
-    ZEMRIL_GPS_INDICATIONS(ZEMRIL_TOOL_INDICATION_ROW)};
-#undef ZEMRIL_TOOL_INDICATION_ROW
-
-// The row named `name`, or null.
-const RequestRow* FindRequest(const char* name);
-// The row of indication `id`, or null when it is outside the catalogue.
-const IndicationRow* FindIndication(unsigned int id);
+// The catalogue and its lookups, as the public header gives them.
+using zemril_gps::FindIndication;
+using zemril_gps::FindRequest;
+using zemril_gps::IndicationRow;
+using zemril_gps::kIndications;
+using zemril_gps::kRequestCount;
+using zemril_gps::kRequests;
+using zemril_gps::RequestRow;
 
 struct GpsLibrary {
     decltype(&GpsOpen) gps_open;

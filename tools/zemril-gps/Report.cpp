@@ -4,6 +4,7 @@
 #include <zemril-gps/ZEMRilGps.h>
 
 #include "GpsLibrary.h"
+#include "HexCodec.h"
 
 namespace zemril_tool {
 
@@ -49,13 +50,8 @@ const char* RegisterStatusWords(int status) {
 std::string ByteCount(unsigned long n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
 
 std::string Hex(const std::vector<unsigned char>& bytes) {
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (unsigned char b : bytes) {
-        out.push_back(kDigits[b >> 4]);
-        out.push_back(kDigits[b & 15]);
-    }
+    std::string out(bytes.size() * 2, '\0');
+    zemril_common::EncodeHex(bytes.data(), bytes.size(), &out[0]);
     return out;
 }
 

@@ -164,4 +164,66 @@ ZEMRIL_GPS_EXPORT void ZEMRilClient_OnResponse(unsigned int msgId, int status, v
 /* Sends the indication filter again on the open connection (or on a null handle when
  * none is open). Returns the helper's status, 0 when GpsOpen never ran. */
 ZEMRIL_GPS_EXPORT int SetIndicationFilter();
+
+#if __cplusplus >= 201703L
+/* The two tables above as C++ data, with their lookups: what the library itself relays
+ * by, and what a C++ caller may list or name messages by. All inline and constexpr:
+ * nothing here is a symbol of the library. */
+namespace zemril_gps {
+
+struct IndicationRow {
+    unsigned int id;
+    const char* name;
+    bool forwarded;
+};
+
+#define ZEMRIL_GPS_INDICATION_ROW(id, name, forwarded) {id, #name, forwarded != 0},
+inline constexpr IndicationRow kIndications[] = {ZEMRIL_GPS_INDICATIONS(ZEMRIL_GPS_INDICATION_ROW)};
+#undef ZEMRIL_GPS_INDICATION_ROW
+
+inline constexpr unsigned long kIndicationCount = sizeof(kIndications) / sizeof(kIndications[0]);
+
+/* The row of indication `id`, or null when the id is outside the catalogue. A switch, so
+ * that the compiler turns the dense 4001..4027 run into a jump table: the cost does not
+ * grow with the row's position. */
+constexpr const IndicationRow* FindIndication(unsigned int id) {
+    enum RowIndex : unsigned char {
+#define ZEMRIL_GPS_ROW_INDEX(id, name, forwarded) kRow_##name,
+        ZEMRIL_GPS_INDICATIONS(ZEMRIL_GPS_ROW_INDEX)
+#undef ZEMRIL_GPS_ROW_INDEX
+    };
+    switch (id) {
+#define ZEMRIL_GPS_ROW_CASE(id, name, forwarded) \
+    case id:                                     \
+        return &kIndications[kRow_##name];
+        ZEMRIL_GPS_INDICATIONS(ZEMRIL_GPS_ROW_CASE)
+#undef ZEMRIL_GPS_ROW_CASE
+        default:
+            return nullptr;
+    }
+}
+
+struct RequestRow {
+    const char* name;
+    unsigned int id;
+};
+
+#define ZEMRIL_GPS_REQUEST_ROW(name, id) {#name, id},
+inline constexpr RequestRow kRequests[] = {ZEMRIL_GPS_REQUESTS(ZEMRIL_GPS_REQUEST_ROW)};
+#undef ZEMRIL_GPS_REQUEST_ROW
+
+inline constexpr unsigned long kRequestCount = sizeof(kRequests) / sizeof(kRequests[0]);
+
+/* The row of the fixed-id request called `name`, or null. */
+constexpr const RequestRow* FindRequest(const char* name) {
+    for (const RequestRow& row : kRequests) {
+        unsigned long i = 0;
+        while (row.name[i] != '\0' && row.name[i] == name[i]) ++i;
+        if (row.name[i] == name[i]) return &row;
+    }
+    return nullptr;
+}
+
+}  // namespace zemril_gps
+#endif /* C++17 */
 #endif

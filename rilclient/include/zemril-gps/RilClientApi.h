@@ -32,3 +32,15 @@ int RILC_SetIndicationFilter(void* client, int* ids, unsigned long count);
 #ifdef __cplusplus
 }
 #endif
+
+// The entry points above, in the order a binding resolves them: X(Name, NAME) for
+// RILC_Name, with NAME its spelling in upper case, for enumerators. Whatever lists, counts
+// or masks the entry points derives it from here, the build included.
+#define ZEMRIL_RILC_ENTRY_POINTS(X)                             \
+    X(Open, OPEN)                                               \
+    X(OpenV2, OPEN_V2)                                          \
+    X(Close, CLOSE)                                             \
+    X(Reconnect, RECONNECT)                                     \
+    X(RegisterUnsolicitedHandler, REGISTER_UNSOLICITED_HANDLER) \
+    X(Send, SEND)                                               \
+    X(SetIndicationFilter, SET_INDICATION_FILTER)

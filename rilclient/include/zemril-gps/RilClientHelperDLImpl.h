@@ -39,11 +39,10 @@ class RILCLIENT_EXPORT RilClientHelperDLImpl : public RilClientHelper {
   private:
     void* mLibHandle;
     void* mClient;
-    decltype(&::RILC_Open) mOpen;
-    decltype(&::RILC_OpenV2) mOpenV2;
-    decltype(&::RILC_Close) mClose;
-    decltype(&::RILC_Reconnect) mReconnect;
-    decltype(&::RILC_RegisterUnsolicitedHandler) mRegisterUnsolicitedHandler;
-    decltype(&::RILC_Send) mSend;
-    decltype(&::RILC_SetIndicationFilter) mSetIndicationFilter;
+    // Then one field per entry point, in their listed order: mOpen for RILC_Open, mOpenV2,
+    // and so on to mSetIndicationFilter, each typed from the entry point's declaration and
+    // null until Init resolves it.
+#define RILCLIENT_ENTRY_FIELD(Name, NAME) decltype(&::RILC_##Name) m##Name = nullptr;
+    ZEMRIL_RILC_ENTRY_POINTS(RILCLIENT_ENTRY_FIELD)
+#undef RILCLIENT_ENTRY_FIELD
 };

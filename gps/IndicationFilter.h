@@ -1,46 +1,14 @@
 #pragma once
 
-// The indications the relay knows, walked from the one table in ZEMRilGps.h, and the
-// filter list the connection subscribes with.
+// The filter list the connection subscribes with: the ids of the catalogue in
+// ZEMRilGps.h, in the order the modem side expects them.
 
 #include <zemril-gps/ZEMRilGps.h>
 
 namespace zemril {
 
-struct IndicationRow {
-    unsigned int id;
-    const char* name;
-    bool forwarded;
-};
-
-#define ZEMRIL_ROW(id, name, forwarded) {id, #name, forwarded != 0},
-inline constexpr IndicationRow kIndications[] = {ZEMRIL_GPS_INDICATIONS(ZEMRIL_ROW)};
-#undef ZEMRIL_ROW
-
-inline constexpr unsigned long kIndicationCount = sizeof(kIndications) / sizeof(kIndications[0]);
-
-// The row for `id`, or null when the id is outside the catalogue. A switch, so that the
-// compiler turns the dense 4001..4027 run into a jump table: the cost does not grow with
-// the row's position.
-constexpr const IndicationRow* FindIndication(unsigned int id) {
-    enum RowIndex : unsigned char {
-#define ZEMRIL_INDEX(id, name, forwarded) kRow_##name,
-        ZEMRIL_GPS_INDICATIONS(ZEMRIL_INDEX)
-#undef ZEMRIL_INDEX
-    };
-    switch (id) {
-#define ZEMRIL_CASE(id, name, forwarded) \
-    case id:                             \
-        return &kIndications[kRow_##name];
-        ZEMRIL_GPS_INDICATIONS(ZEMRIL_CASE)
-#undef ZEMRIL_CASE
-        default:
-            return nullptr;
-    }
-}
-
-// The ids the connection asks the radio client library to deliver, in the order the
-// modem side expects them; the same set as the catalogue, which is checked below.
+// The ids the connection asks the radio client library to deliver; the same set as the
+// catalogue, which is checked below.
 inline constexpr int kIndicationFilter[] = {
     RILC_UNSOL_GPS_MEASURE_POS_REQ,
     RILC_UNSOL_GPS_ASSIST_DATA,
@@ -78,11 +46,12 @@ inline constexpr unsigned long kIndicationFilterCount =
     sizeof(kIndicationFilter) / sizeof(kIndicationFilter[0]);
 
 constexpr bool FilterMatchesCatalogue() {
-    if (kIndicationFilterCount != kIndicationCount) return false;
+    if (kIndicationFilterCount != zemril_gps::kIndicationCount) return false;
     for (int id : kIndicationFilter) {
         int seen = 0;
         for (int other : kIndicationFilter) seen += (other == id);
-        if (seen != 1 || FindIndication(static_cast<unsigned int>(id)) == nullptr) return false;
+        if (seen != 1 || zemril_gps::FindIndication(static_cast<unsigned int>(id)) == nullptr)
+            return false;
     }
     return true;
 }
