@@ -12,12 +12,15 @@ SUMMARY := build/test-summary.txt
 # The suites `make test` runs, in order.
 SUITES := test-host test-clang
 
-.PHONY: all deps build test test-host test-clang clean
+.PHONY: all deps deps-build build test test-host test-clang clean
 
 all: build
 
+# Every package, the test suites' included; deps-build: the build's alone.
 deps:
 	@scripts/install-deps
+deps-build:
+	@scripts/install-deps build
 
 # Configures and builds a tree: $(call cmake_build,dir,extra cmake arguments)
 define cmake_build
