@@ -16,7 +16,7 @@ SUMMARY := build/test-summary.txt
 # The suites `make test` runs, in this order: the quick checks first, then the trees.
 # test-elf (mk/elf.mk) reads the host, clang and AArch64 trees: its place is right after
 # test-aarch64.
-SUITES := test-host test-clang test-aarch64
+SUITES := test-format test-host test-clang test-aarch64
 SUITES += test-abi test-android-bp test-fuzz test-memcheck test-asan test-tsan
 
 # The compilers of every clang tree.
@@ -29,7 +29,7 @@ SANITIZER_RUN := $(shell setarch $$(uname -m) -R true 2>/dev/null && echo setarc
 # UndefinedBehaviorSanitizer, wherever it runs, stops at its first report, with the stack.
 UBSAN_RUN_OPTIONS := print_stacktrace=1:halt_on_error=1
 
-.PHONY: all deps deps-build build test test-host test-clang clean
+.PHONY: all deps deps-build build test test-format test-host test-clang clean
 
 all: build
 
@@ -63,6 +63,11 @@ test: deps
 	  echo; echo "== make test summary =="; cat $(SUMMARY) 2>/dev/null; \
 	  if [ $$rc -eq 0 ]; then echo "make test: all suites passed"; \
 	  else echo "make test: FAILED"; fi; exit $$rc
+
+# The C and C++ files as clang-format writes them (checks/).
+test-format: deps
+	cmake -S checks -B $(CHECKS_BUILD) >/dev/null
+	$(call run_ctest,format (clang-format),$(CHECKS_BUILD),-L format)
 
 # g++ build, the reference suite.
 test-host: deps
