@@ -1,23 +1,43 @@
 # A thin layer over CMake and CTest. `make test` installs what is missing, then builds
-# and runs every suite and prints how each one went; each suite also has a target of
-# its own. Suites beyond the host ones live in mk/*.mk, each adding itself to SUITES.
+# and runs every suite of SUITES, in order, and prints how each one went; each suite also
+# has a target of its own. `make demo` needs only the build's own packages. The suites
+# beyond the host ones, and demo, bench and fuzz, live in the mk/ files included below:
+# each uses only what this file defines.
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CTEST_FLAGS ?= --output-on-failure -j $(JOBS)
 
+# Trees that more than one file builds or reads.
 HOST_BUILD ?= build/host
 CLANG_BUILD ?= build/clang
+CHECKS_BUILD ?= build/checks
 SUMMARY := build/test-summary.txt
 
-# The suites `make test` runs, in order.
-SUITES := test-host test-clang
+# The suites `make test` runs, in this order: the quick checks first, then the trees.
+# test-elf (mk/elf.mk) reads the host, clang and AArch64 trees: its place is right after
+# test-aarch64.
+SUITES := test-format test-host test-clang test-aarch64
+SUITES += test-abi test-android-bp test-fuzz test-memcheck test-asan test-tsan
 
-.PHONY: all deps build test test-host test-clang clean
+# The compilers of every clang tree.
+CLANG_CMAKE_ARGS := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+
+# How a sanitized program runs: clang 14's sanitizer runtimes expect the address-space
+# layout of a kernel with less mmap randomisation than newer kernels may use; without it
+# they abort at start-up.
+SANITIZER_RUN := $(shell setarch $$(uname -m) -R true 2>/dev/null && echo setarch $$(uname -m) -R)
+# UndefinedBehaviorSanitizer, wherever it runs, stops at its first report, with the stack.
+UBSAN_RUN_OPTIONS := print_stacktrace=1:halt_on_error=1
+
+.PHONY: all deps deps-build build test test-format test-host test-clang clean
 
 all: build
 
+# Every package, the test suites' included; deps-build: the build's alone.
 deps:
 	@scripts/install-deps
+deps-build:
+	@scripts/install-deps build
 
 # Configures and builds a tree: $(call cmake_build,dir,extra cmake arguments)
 define cmake_build
@@ -44,6 +64,11 @@ test: deps
 	  if [ $$rc -eq 0 ]; then echo "make test: all suites passed"; \
 	  else echo "make test: FAILED"; fi; exit $$rc
 
+# The C and C++ files as clang-format writes them (checks/).
+test-format: deps
+	cmake -S checks -B $(CHECKS_BUILD) >/dev/null
+	$(call run_ctest,format (clang-format),$(CHECKS_BUILD),-L format)
+
 # g++ build, the reference suite.
 test-host: deps
 	$(call cmake_build,$(HOST_BUILD),)
@@ -51,10 +76,11 @@ test-host: deps
 
 # The same suite built with clang, which also checks -Wexit-time-destructors.
 test-clang: deps
-	$(call cmake_build,$(CLANG_BUILD),-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++)
+	$(call cmake_build,$(CLANG_BUILD),$(CLANG_CMAKE_ARGS))
 	$(call run_ctest,host (clang x86_64),$(CLANG_BUILD),)
 
 clean:
 	rm -rf build
 
--include $(sort $(wildcard mk/*.mk))
+include mk/aarch64.mk mk/abi.mk mk/android.mk mk/fuzz.mk mk/memcheck.mk mk/sanitizers.mk
+include mk/demo.mk mk/bench.mk

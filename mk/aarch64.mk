@@ -7,7 +7,6 @@ AARCH64_BUILD ?= build/aarch64
 AARCH64_OBJECTS = lib/libzemril-gps.so emulator/full/libzemril-client.so \
     bin/zemril_tests bin/zemril_c_caller bin/zemril-gps
 
-SUITES += test-aarch64
 .PHONY: test-aarch64
 
 test-aarch64: deps

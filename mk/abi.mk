@@ -2,13 +2,11 @@
 # against the committed baseline abi/libzemril-gps.abi. `make abi-baseline` rewrites the
 # baseline from the current host build: only for a change of the interface made on purpose.
 
-CHECKS_BUILD ?= build/checks
 ABI_BASELINE := abi/libzemril-gps.abi
 # No machine paths and no source locations in the baseline: it stays the same wherever
 # and from whatever line numbers it is made.
 ABIDW_FLAGS := --no-corpus-path --no-comp-dir-path --short-locs --no-show-locs
 
-SUITES += test-abi
 .PHONY: test-abi abi-baseline
 
 test-abi: deps

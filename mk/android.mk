@@ -1,9 +1,6 @@
 # The Android.bp: formatted as bpfmt writes it, and built with mini-soong, whose library
 # must export the committed symbol list (see checks/).
 
-CHECKS_BUILD ?= build/checks
-
-SUITES += test-android-bp
 .PHONY: test-android-bp
 
 test-android-bp: deps

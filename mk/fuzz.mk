@@ -7,16 +7,13 @@
 FUZZ_BUILD ?= build/fuzz
 FUZZ_SECONDS ?= 20
 FUZZ_LONG_SECONDS ?= 600
-FUZZ_CMAKE_ARGS := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DZEMRIL_SANITIZE=fuzzer-no-link,address,undefined \
+FUZZ_CMAKE_ARGS := $(CLANG_CMAKE_ARGS) -DZEMRIL_SANITIZE=fuzzer-no-link,address,undefined \
   -DZEMRIL_BUILD_TESTS=OFF -DZEMRIL_BUILD_FUZZERS=ON
-
-SUITES += test-fuzz
 
 .PHONY: test-fuzz fuzz
 
 test-fuzz fuzz: export ASAN_OPTIONS := detect_leaks=1:strict_string_checks=1
-test-fuzz fuzz: export UBSAN_OPTIONS := print_stacktrace=1:halt_on_error=1
+test-fuzz fuzz: export UBSAN_OPTIONS := $(UBSAN_RUN_OPTIONS)
 
 test-fuzz: deps
 	$(call cmake_build,$(FUZZ_BUILD),$(FUZZ_CMAKE_ARGS) -DZEMRIL_FUZZ_SECONDS=$(FUZZ_SECONDS))

@@ -1,15 +1,10 @@
 # The host suite under valgrind's memcheck: every test of the g++ tree runs under it with
 # the options its CMake configuration wrote (tests/CMakeLists.txt), and fails on any
-# error or lost block. Left out: the tests that run valgrind themselves (Memcheck, the
-# callgrind table), the symbol check, which runs no code of ours, and one test whose check
-# rests on a close following a send within 30 ms, which valgrind's slowdown does not keep.
-
-MEMCHECK_EXCLUDE := ^(Memcheck[.].*|ExportedSymbols[.].*|InstructionCount[.]TablePrintsUnderCallgrind|EmulatedModem[.]CloseDropsWhatTheConnectionStillHadComing)$$
-
-SUITES += test-memcheck
+# error or lost block. The few tests it leaves out are named, with the reason, where
+# each is defined (zemril_skip_under_memcheck).
 
 .PHONY: test-memcheck
 
 test-memcheck: deps
 	$(call cmake_build,$(HOST_BUILD),)
-	$(call run_ctest,memcheck (valgrind; g++ x86_64),$(HOST_BUILD),-T memcheck -E "$(MEMCHECK_EXCLUDE)")
+	$(call run_ctest,memcheck (valgrind; g++ x86_64),$(HOST_BUILD),-T memcheck)

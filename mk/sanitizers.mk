@@ -4,23 +4,16 @@
 
 ASAN_BUILD ?= build/asan
 TSAN_BUILD ?= build/tsan
-SANITIZER_CMAKE_ARGS := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-
-# clang 14's sanitizer runtimes expect the address-space layout of a kernel with less
-# mmap randomisation than newer kernels may use; without it they abort at start-up.
-SANITIZER_RUN := $(shell setarch $$(uname -m) -R true 2>/dev/null && echo setarch $$(uname -m) -R)
-
-SUITES += test-asan test-tsan
 
 .PHONY: test-asan test-tsan
 
 test-asan: export ASAN_OPTIONS := detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1
-test-asan: export UBSAN_OPTIONS := print_stacktrace=1:halt_on_error=1
+test-asan: export UBSAN_OPTIONS := $(UBSAN_RUN_OPTIONS)
 test-asan: deps
-	$(call cmake_build,$(ASAN_BUILD),$(SANITIZER_CMAKE_ARGS) -DZEMRIL_SANITIZE=address,undefined)
+	$(call cmake_build,$(ASAN_BUILD),$(CLANG_CMAKE_ARGS) -DZEMRIL_SANITIZE=address,undefined)
 	$(call run_ctest,asan+ubsan (clang x86_64),$(ASAN_BUILD),,$(SANITIZER_RUN))
 
 test-tsan: export TSAN_OPTIONS := halt_on_error=1:second_deadlock_stack=1
 test-tsan: deps
-	$(call cmake_build,$(TSAN_BUILD),$(SANITIZER_CMAKE_ARGS) -DZEMRIL_SANITIZE=thread)
+	$(call cmake_build,$(TSAN_BUILD),$(CLANG_CMAKE_ARGS) -DZEMRIL_SANITIZE=thread)
 	$(call run_ctest,tsan (clang x86_64),$(TSAN_BUILD),,$(SANITIZER_RUN))

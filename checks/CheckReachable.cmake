@@ -4,16 +4,15 @@
 # it never destroys. What the test bench and the emulator keep on purpose is not the
 # library's and is not looked at.
 #
-# -DVALGRIND=... -DTEST_BINARY=... -DFILTER=... -DSUPPRESSIONS=... -DLOG=...
-# -DEMULATOR_DIR=<the library search path: the emulator's folder, and the library's for a
-# test that loads it by name> -DLIBRARY_SOURCES=<the library's source files, ;-separated>
+# -DVALGRIND=... -DVALGRIND_OPTIONS=<memcheck's options, ;-separated> -DTEST_BINARY=...
+# -DFILTER=... -DLOG=... -DEMULATOR_DIR=<the library search path: the emulator's folder,
+# and the library's for a test that loads it by name> -DLIBRARY_SOURCES=<the library's
+# source files, ;-separated>
 # The emulated modem plays nothing, as in the other tests.
 
 execute_process(
     COMMAND ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${EMULATOR_DIR} ZEMRIL_EMULATOR_SCENARIO=
-        ${VALGRIND} --fair-sched=yes --error-exitcode=1 --leak-check=full
-            --show-leak-kinds=all --errors-for-leak-kinds=definite,indirect,possible
-            --num-callers=40 --suppressions=${SUPPRESSIONS} --log-file=${LOG}
+        ${VALGRIND} ${VALGRIND_OPTIONS} --show-leak-kinds=all --log-file=${LOG}
             ${TEST_BINARY} --gtest_filter=${FILTER}
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(NOT rc EQUAL 0)
