@@ -6,11 +6,11 @@
 
 add_compile_options(-fstack-protector-strong)
 
-# Checked buffer sizes in the libc calls, for optimised builds only: _FORTIFY_SOURCE needs
-# the optimiser (glibc warns without it, which -Werror turns into an error). Not under a
-# sanitizer either, whose run-time checks watch the plain libc functions that fortified
-# code leaves for glibc's checking variants. -U first: a compiler may define it already,
-# and a redefinition to another level would warn.
+# Checked buffer sizes in the libc calls, for optimised builds only: without the optimiser
+# _FORTIFY_SOURCE checks nothing, and older glibc releases warn about it, which -Werror
+# would make an error. Not under a sanitizer either: a fortified call that overflows
+# aborts in glibc's checking variant before the sanitizer can report where and what. -U
+# first: a compiler may define it already, and a redefinition to another level would warn.
 if(NOT (ZEMRIL_SANITIZE OR CMAKE_C_FLAGS MATCHES "-fsanitize"
         OR CMAKE_CXX_FLAGS MATCHES "-fsanitize"))
     add_compile_options(
