@@ -10,14 +10,14 @@ CTEST_FLAGS ?= --output-on-failure -j $(JOBS)
 # Trees that more than one file builds or reads.
 HOST_BUILD ?= build/host
 CLANG_BUILD ?= build/clang
+AARCH64_BUILD ?= build/aarch64
 CHECKS_BUILD ?= build/checks
 SUMMARY := build/test-summary.txt
 
 # The suites `make test` runs, in this order: the quick checks first, then the trees.
-# test-elf (mk/elf.mk) reads the host, clang and AArch64 trees: its place is right after
-# test-aarch64.
+# test-elf reads what the host, clang, AArch64 and Android.bp suites built.
 SUITES := test-format test-host test-clang test-aarch64
-SUITES += test-abi test-android-bp test-fuzz test-memcheck test-asan test-tsan
+SUITES += test-abi test-android-bp test-elf test-fuzz test-memcheck test-asan test-tsan
 
 # The compilers of every clang tree.
 CLANG_CMAKE_ARGS := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
@@ -82,5 +82,5 @@ test-clang: deps
 clean:
 	rm -rf build
 
-include mk/aarch64.mk mk/abi.mk mk/android.mk mk/fuzz.mk mk/memcheck.mk mk/sanitizers.mk
+include mk/aarch64.mk mk/abi.mk mk/android.mk mk/elf.mk mk/fuzz.mk mk/memcheck.mk mk/sanitizers.mk
 include mk/demo.mk mk/bench.mk

@@ -2,7 +2,6 @@
 # qemu-aarch64 (the toolchain file sets CTest's emulator), after a check that what was
 # built is AArch64 code.
 
-AARCH64_BUILD ?= build/aarch64
 # What the check reads with `file`: the library, the emulated client library, the tests.
 AARCH64_OBJECTS = lib/libzemril-gps.so emulator/full/libzemril-client.so \
     bin/zemril_tests bin/zemril_c_caller bin/zemril-gps

@@ -1,0 +1,22 @@
+# The protections Android's platform build gives vendor code, for everything this tree
+# builds: the library, the emulated client library, the tool, and the tests and benchmarks
+# that load them. Android.bp writes the same flags in libzemril-gps_defaults.
+#
+# Included from the root CMakeLists.txt before any target is defined.
+
+add_compile_options(-fstack-protector-strong)
+
+# Checked buffer sizes in the libc calls, for optimised builds only: without the optimiser
+# _FORTIFY_SOURCE checks nothing, and older glibc releases warn about it, which -Werror
+# would make an error. Not under a sanitizer either: a fortified call that overflows
+# aborts in glibc's checking variant before the sanitizer can report where and what. -U
+# first: a compiler may define it already, and a redefinition to another level would warn.
+if(NOT (ZEMRIL_SANITIZE OR CMAKE_C_FLAGS MATCHES "-fsanitize"
+        OR CMAKE_CXX_FLAGS MATCHES "-fsanitize"))
+    add_compile_options(
+        "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+endif()
+
+# Relocations resolved at load and their tables read-only from then on (full RELRO), no
+# executable stack, and no relocations against code.
+add_link_options(-Wl,-z,relro -Wl,-z,now -Wl,-z,noexecstack -Wl,-z,text)
