@@ -2,7 +2,8 @@
 # builds: the library, the emulated client library, the tool, and the tests and benchmarks
 # that load them. Android.bp writes the same flags in libzemril-gps_defaults.
 #
-# Included from the root CMakeLists.txt before any target is defined.
+# Included from the root CMakeLists.txt before any target is defined, once ZEMRIL_SANITIZED
+# is known.
 
 add_compile_options(-fstack-protector-strong)
 
@@ -11,8 +12,7 @@ add_compile_options(-fstack-protector-strong)
 # would make an error. Not under a sanitizer either: a fortified call that overflows
 # aborts in glibc's checking variant before the sanitizer can report where and what. -U
 # first: a compiler may define it already, and a redefinition to another level would warn.
-if(NOT (ZEMRIL_SANITIZE OR CMAKE_C_FLAGS MATCHES "-fsanitize"
-        OR CMAKE_CXX_FLAGS MATCHES "-fsanitize"))
+if(NOT ZEMRIL_SANITIZED)
     add_compile_options(
         "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
 endif()
