@@ -310,3 +310,42 @@ TEST(ZemrilGpsTool, BadArgumentsGiveOneLineAndExitCodeTwo) {
 }
 
 }  // namespace
+
+TEST(ZemrilGpsTool, OptionRangesInMessagesAreTheOnesTheHelpGives) {
+    struct Case {
+        const char* command;
+        const char* option;
+        const char* range;  // as the command's help writes it on the option's line
+        std::vector<std::string> bad;
+    };
+    const std::vector<Case> cases = {
+        {"send", "--channel", "0 to 4294967295", {"4294967296", "-1"}},
+        {"send", "--wait", "0 to 3600000", {"3600001", "1.5"}},
+        {"listen", "--seconds", "1 to 86400", {"0", "86401", "00"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.option);
+        const ToolResult help = RunTool({c.command, "--help"});
+        bool listed = false;
+        for (const std::string& line : SplitLines(help.out)) {
+            listed = listed || (line.rfind(std::string("  ") + c.option + " ", 0) == 0 &&
+                                Contains(line, c.range));
+        }
+        EXPECT_TRUE(listed) << help.out;
+
+        const std::string prefix = std::string("zemril-gps: ") + c.command + ": " + c.option;
+        std::vector<std::string> args = {c.command};
+        if (std::string(c.command) == "send") args.push_back("210");
+        args.push_back(c.option);
+        ToolResult r = RunTool(args);
+        EXPECT_EQ(r.exit_code, 2);
+        EXPECT_EQ(r.err, prefix + " needs a number from " + c.range + "\n");
+        for (const std::string& value : c.bad) {
+            std::vector<std::string> with_value = args;
+            with_value.push_back(value);
+            r = RunTool(with_value);
+            EXPECT_EQ(r.exit_code, 2) << value;
+            EXPECT_EQ(r.err, prefix + " '" + value + "' is not a number from " + c.range + "\n");
+        }
+    }
+}

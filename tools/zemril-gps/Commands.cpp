@@ -61,19 +61,19 @@ const char kListenHelp[] =
 
 bool IsOption(const char* word) { return word[0] == '-' && word[1] != '\0'; }
 
-// Reads the number after an option; false (with the error written) when it is missing
-// or out of range.
-bool OptionValue(const char* command, int argc, char** argv, int* i, unsigned long long max,
-                 unsigned long long* out, int* exit_code) {
+// Reads the number after an option, from `min` to `max` as its help says; false (with the
+// error written) when it is missing or out of range.
+bool OptionValue(const char* command, int argc, char** argv, int* i, unsigned long long min,
+                 unsigned long long max, unsigned long long* out, int* exit_code) {
     const char* option = argv[*i];
     if (*i + 1 >= argc) {
-        *exit_code = UsageError(command, "%s needs a number from 0 to %llu", option, max);
+        *exit_code = UsageError(command, "%s needs a number from %llu to %llu", option, min, max);
         return false;
     }
     const char* value = argv[++*i];
-    if (!ParseNumber(value, max, out)) {
-        *exit_code = UsageError(command, "%s '%s' is not a number from 0 to %llu", option,
-                                Quote(value).c_str(), max);
+    if (!ParseNumber(value, max, out) || *out < min) {
+        *exit_code = UsageError(command, "%s '%s' is not a number from %llu to %llu", option,
+                                Quote(value).c_str(), min, max);
         return false;
     }
     return true;
@@ -158,11 +158,11 @@ int RunSend(int argc, char** argv) {
         const char* word = argv[i];
         int exit_code = kExitUsage;
         if (strcmp(word, "--channel") == 0) {
-            if (!OptionValue(kCommand, argc, argv, &i, UINT_MAX, &channel, &exit_code)) {
+            if (!OptionValue(kCommand, argc, argv, &i, 0, UINT_MAX, &channel, &exit_code)) {
                 return exit_code;
             }
         } else if (strcmp(word, "--wait") == 0) {
-            if (!OptionValue(kCommand, argc, argv, &i, kMaxWaitMs, &wait_ms, &exit_code)) {
+            if (!OptionValue(kCommand, argc, argv, &i, 0, kMaxWaitMs, &wait_ms, &exit_code)) {
                 return exit_code;
             }
         } else if (IsOption(word)) {
@@ -254,10 +254,9 @@ int RunListen(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) {
         int exit_code = kExitUsage;
         if (strcmp(argv[i], "--seconds") == 0) {
-            if (!OptionValue(kCommand, argc, argv, &i, kMaxSeconds, &seconds, &exit_code)) {
+            if (!OptionValue(kCommand, argc, argv, &i, 1, kMaxSeconds, &seconds, &exit_code)) {
                 return exit_code;
             }
-            if (seconds == 0) return UsageError(kCommand, "--seconds must be 1 or more");
         } else if (IsOption(argv[i])) {
             return UsageError(kCommand, "unknown option '%s'", Quote(argv[i]).c_str());
         } else {
