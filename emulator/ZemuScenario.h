@@ -8,6 +8,12 @@
 //     on 210 after 50ms indicate 4008    ... and raise 4008 50 ms after it
 //     on any respond 0                   answer sends that no `on ID` rule names
 //     refuse 203                         RILC_Send of 203 answers 1
+//     block open                         RILC_Open and RILC_OpenV2 do not return
+//     block send 210                     RILC_Send of 210 does not return (any: of every id)
+//     block close                        RILC_Close does not return
+//
+// A blocked call returns only once another scenario plays (zemu_load_scenario, zemu_reset),
+// as a failed one: an open null, a send or a close 1.
 //
 // The parser is a pure function of the text, so that it can be tested and fuzzed alone.
 
@@ -40,10 +46,19 @@ struct Reaction {
     Action action;
 };
 
+// The calls that do not return.
+struct Blocks {
+    bool open = false;
+    bool close = false;
+    bool any_send = false;
+    std::vector<unsigned int> sends;
+};
+
 struct Scenario {
     std::vector<Action> timed;        // indications, counted from a handler's registration
     std::vector<Reaction> reactions;  // in the order of the text
     std::vector<unsigned int> refused;
+    Blocks blocks;
 };
 
 struct ParseError {
