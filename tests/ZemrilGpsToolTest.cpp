@@ -226,18 +226,91 @@ TEST(ZemrilGpsTool, ListenPrintsEachForwardedIndicationUntilTheTimeRunsOut) {
     EXPECT_TRUE(Contains(r.err, "UE position update request state=START(01)")) << r.err;
 }
 
-TEST(ZemrilGpsTool, ListenStopsOnCtrlCAndClosesCleanly) {
-    const ScenarioFile scenario("after 0ms indicate 4007 0a\n");
-    ToolProcess tool({"listen"}, {scenario.Variable()});
-    ASSERT_TRUE(tool.started());
-    ASSERT_TRUE(tool.WaitForOutput("RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA  1 byte  0a\n"));
-    tool.Signal(SIGINT);
-    const ToolResult r = tool.Finish();
-    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-    EXPECT_TRUE(
-        InOrder(SplitLines(r.out), {"listening until Ctrl-C", "interrupted", "GpsClose() = 0"}))
-        << r.out;
-    EXPECT_TRUE(Contains(r.err, "GpsClose() gZEMRILC_Close() ... OK.")) << r.err;
+// The tool ends well within a second of a signal. This bound only tells that from never
+// ending, with room for qemu on a loaded machine.
+constexpr std::chrono::seconds kPrompt{10};
+
+struct SignalCase {
+    const char* scenario;
+    std::vector<std::string> args;
+    // What shows before the signal is sent: on standard output, or when null, on standard
+    // error.
+    const char* ready_out;
+    const char* ready_err;
+    int signal_number;
+    int exit_code;
+    const char* held;  // the library call that does not return; null when all return
+};
+
+std::string Label(const SignalCase& c) {
+    std::string label = c.scenario;
+    for (const std::string& a : c.args) label += " [" + a + "]";
+    return label + (c.signal_number == SIGINT ? " SIGINT" : " SIGTERM");
+}
+
+// Starts the tool, waits until it is where the case says, signals it and lets it end.
+ToolResult RunUntilSignalled(const SignalCase& c) {
+    const ScenarioFile scenario(c.scenario);
+    ToolProcess tool(c.args, {scenario.Variable()});
+    EXPECT_TRUE(tool.started());
+    const bool ready =
+        c.ready_out != nullptr ? tool.WaitForOutput(c.ready_out) : tool.WaitForError(c.ready_err);
+    EXPECT_TRUE(ready) << "not seen: " << (c.ready_out != nullptr ? c.ready_out : c.ready_err);
+    tool.Signal(c.signal_number);
+    return tool.Finish(kPrompt);
+}
+
+TEST(ZemrilGpsTool, ASignalWhileWaitingStopsTheCommandAndClosesCleanly) {
+    const std::string indication = "after 0ms indicate 4007 0a\n";
+    const char* const indicated = "RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA  1 byte  0a\n";
+    // No response comes: the send would wait for the longest --wait there is.
+    const std::vector<std::string> send = {"send", "IndLppRequestAssistData", "--wait", "3600000"};
+    const char* const accepted = "IndLppRequestAssistData(0 bytes, channel 255) = 0: accepted";
+    const std::vector<SignalCase> cases = {
+        {indication.c_str(), {"listen"}, indicated, nullptr, SIGINT, 130, nullptr},
+        {indication.c_str(), {"listen"}, indicated, nullptr, SIGTERM, 143, nullptr},
+        {"", send, accepted, nullptr, SIGINT, 130, nullptr},
+        {"", send, accepted, nullptr, SIGTERM, 143, nullptr},
+    };
+    for (const SignalCase& c : cases) {
+        SCOPED_TRACE(Label(c));
+        const ToolResult r = RunUntilSignalled(c);
+        EXPECT_EQ(r.exit_code, c.exit_code) << r.out << r.err;
+        const size_t ready_at = r.out.find(c.ready_out);
+        ASSERT_NE(ready_at, std::string::npos) << r.out;
+        std::vector<std::string> before = {"GpsOpen() = 0: open"};
+        if (c.args[0] == "listen") before.push_back("listening until Ctrl-C");
+        EXPECT_TRUE(InOrder(SplitLines(r.out.substr(0, ready_at)), before)) << r.out;
+        EXPECT_TRUE(InOrder(SplitLines(r.out.substr(ready_at)), {"interrupted", "GpsClose() = 0"}))
+            << r.out;
+        EXPECT_TRUE(Contains(r.err, "GpsClose() gZEMRILC_Close() ... OK.")) << r.err;
+        EXPECT_FALSE(Contains(r.err, "has not returned")) << r.err;
+    }
+}
+
+// A library call that does not return is not waited for: the tool leaves, saying which.
+TEST(ZemrilGpsTool, ASignalEndsTheToolWhenALibraryCallDoesNotReturn) {
+    const char* const open = "RILC_OpenV2 blocks until another scenario plays";
+    const char* const send_210 = "RILC_Send of 210 blocks until another scenario plays";
+    const char* const send_300 = "RILC_Send of 300 blocks until another scenario plays";
+    const std::vector<std::string> send_named = {"send", "IndLppRequestAssistData", "0a"};
+    const std::vector<SignalCase> cases = {
+        {"block open", {"send", "210"}, nullptr, open, SIGTERM, 143, "GpsOpen"},
+        {"block open", {"listen"}, nullptr, open, SIGINT, 130, "GpsOpen"},
+        {"block send 210", send_named, nullptr, send_210, SIGTERM, 143, "IndLppRequestAssistData"},
+        {"block send any", {"send", "300"}, nullptr, send_300, SIGINT, 130, "RequestAGPS"},
+        // The close the signal leads to is the call that does not return.
+        {"block close", {"listen"}, "listening until Ctrl-C\n", nullptr, SIGINT, 130, "GpsClose"},
+    };
+    for (const SignalCase& c : cases) {
+        SCOPED_TRACE(Label(c));
+        const ToolResult r = RunUntilSignalled(c);
+        EXPECT_EQ(r.exit_code, c.exit_code) << r.out << r.err;
+        EXPECT_TRUE(Contains(r.err, std::string("zemril-gps: interrupted; ") + c.held +
+                                        " has not returned: leaving without waiting for it\n"))
+            << r.err;
+        EXPECT_FALSE(Contains(r.out, "GpsClose() = ")) << r.out;
+    }
 }
 
 TEST(ZemrilGpsTool, HelpIsOnStandardOutput) {

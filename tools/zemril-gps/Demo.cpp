@@ -11,6 +11,7 @@
 
 #include "Commands.h"
 #include "Events.h"
+#include "Interrupts.h"
 #include "Report.h"
 
 namespace zemril_tool {
@@ -76,16 +77,16 @@ void Demo::Step(const char* fmt, ...) {
 
 int Demo::Named(const char* name, std::vector<unsigned char> payload, unsigned int channel) {
     const RequestRow* row = FindRequest(name);
-    const int status = gps_.Named(*row)(payload.empty() ? nullptr : payload.data(),
-                                        static_cast<int>(payload.size()), OnResponse, channel);
+    const int status = gps_.Send(*row, payload.empty() ? nullptr : payload.data(),
+                                 static_cast<int>(payload.size()), OnResponse, channel);
     Step("%s(%s, channel %u) = %d: %s", name, ByteCount(payload.size()).c_str(), channel, status,
          RequestStatusWords(status));
     return status;
 }
 
 int Demo::Any(unsigned int id, std::vector<unsigned char> payload, unsigned int channel) {
-    const int status = gps_.request_agps(id, payload.empty() ? nullptr : payload.data(),
-                                         static_cast<int>(payload.size()), OnResponse, channel);
+    const int status = gps_.SendAny(id, payload.empty() ? nullptr : payload.data(),
+                                    static_cast<int>(payload.size()), OnResponse, channel);
     Step("RequestAGPS(%u, %s, channel %u) = %d: %s", id, ByteCount(payload.size()).c_str(), channel,
          status, RequestStatusWords(status));
     return status;
@@ -96,14 +97,12 @@ void Demo::Expect(std::initializer_list<Expected> events) {
     for (const Expected& x : events) {
         if (interrupted_) return;
         Event e;
-        if (!NextEvent(&e, kWaitMs)) {
+        if (!AwaitEvent(&e, kWaitMs)) {
+            interrupted_ = InterruptSignal() != 0;
+            if (interrupted_) return;
             printf("      nothing came within %ld ms (%s was due)\n", kWaitMs,
                    DescribeExpected(x).c_str());
             Check(false);
-            return;
-        }
-        if (e.kind == Event::kInterrupt) {
-            interrupted_ = true;
             return;
         }
         const bool as_expected = e.kind == x.kind && e.msg_id == x.msg_id;
@@ -130,10 +129,10 @@ int Demo::Run() {
         "zemril-gps demo: a positioning stack's life against the emulated modem\n"
         "(the library's own log lines go to standard error)\n\n");
 
-    const int registered = gps_.register_callback(OnIndication);
+    const int registered = gps_.Register(OnIndication);
     Step("RegisterCallback(the stack's indication callback) = %d: %s", registered,
          RegisterStatusWords(registered));
-    const int opened = gps_.gps_open();
+    const int opened = gps_.Open();
     Step("GpsOpen() = %d: %s", opened, OpenStatusWords(opened));
     if (registered != ZEMRIL_GPS_SUCCESS || opened != ZEMRIL_GPS_SUCCESS) {
         printf("\ndemo: stopped: the connection is not open\n");
@@ -175,7 +174,7 @@ int Demo::Run() {
     Check(Named("LppGpsErrorInd", {0x01}, 1) == ZEMRIL_GPS_SEND_REFUSED);
     Note("a refused send gets no response");
 
-    const int closed = gps_.gps_close();
+    const int closed = gps_.Close();
     Step("GpsClose() = %d: closed", closed);
     Check(closed == ZEMRIL_GPS_SUCCESS);
 
@@ -185,7 +184,7 @@ int Demo::Run() {
 
     if (interrupted_) {
         printf("\ndemo: interrupted\n");
-        return kExitInterrupted;
+        return InterruptExitCode();
     }
     if (!ok_) {
         printf(
@@ -207,7 +206,7 @@ int RunDemo(int argc, char** argv) {
     }
     if (argc > 0) return UsageError("demo", "unexpected '%s'", Quote(argv[0]).c_str());
 
-    WatchInterrupts();
+    WatchInterrupts(OnInterrupt);
     GpsLibrary gps;
     if (!LoadOrReport(&gps)) return kExitFailed;
     return Demo(gps).Run();
