@@ -59,6 +59,11 @@ bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
+// What the tool does at once, or well within a second of a signal. This bound only tells
+// that from never ending, or from waiting out long timeouts, with room for qemu on a
+// loaded machine.
+constexpr std::chrono::seconds kPrompt{10};
+
 TEST(ZemrilGpsTool, DemoTellsTheWholeLifeOnTheBuiltInScenario) {
     const ToolResult r = RunTool({"demo"});
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
@@ -71,6 +76,8 @@ TEST(ZemrilGpsTool, DemoTellsTheWholeLifeOnTheBuiltInScenario) {
                             "1 byte: 01",
                             "      indication 2014 RILC_UNSOL_SIM_OPERATOR_NUMERIC, 6 bytes: "
                             "333130323630",
+                            "    between them the modem raised 4050, outside the catalogue: the "
+                            "library logs it as",
                             " 4. LppProvideCapabilitiesInd(3 bytes, channel 1) = 0: accepted",
                             "      response 209, status 0, 0 bytes",
                             "      indication 4007 RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA, "
@@ -83,9 +90,13 @@ TEST(ZemrilGpsTool, DemoTellsTheWholeLifeOnTheBuiltInScenario) {
                             "2 bytes: 0102",
                             " 7. GpsControlPlaneEnable(1 byte, channel 1) = 0: accepted",
                             "      response 222, status 0, 0 bytes",
+                            "    before answering, the modem raised 4101 with state START: the "
+                            "library decodes it",
                             " 8. IndReleaseGps(0 bytes, channel 1) = 0: accepted",
                             "      response 207, status 0, 0 bytes",
                             "      indication 4003 RILC_UNSOL_GPS_RELEASE_GPS, 0 bytes",
+                            "    before answering, the modem raised 4101 with state STOP: decoded "
+                            "and logged,",
                             " 9. RequestAGPS(300, 1 byte, channel 1) = 0: accepted",
                             "      response 300, status 0, 0 bytes",
                             "10. LppGpsErrorInd(1 byte, channel 1) = 3: refused by the radio "
@@ -104,6 +115,50 @@ TEST(ZemrilGpsTool, DemoTellsTheWholeLifeOnTheBuiltInScenario) {
     EXPECT_TRUE(Contains(r.err, "ZEMRilClient__OnUnsolicitedResponse() Unknown msgId = 4050"))
         << r.err;
     EXPECT_TRUE(Contains(r.err, "GpsClose() gZEMRILC_Close() ... OK.")) << r.err;
+}
+
+// The demo tells what the built-in scenario does: against anything else it says so in one
+// line, narrates nothing and leaves the library alone.
+TEST(ZemrilGpsTool, DemoRunsOnlyAgainstTheEmulatedModemPlayingItsBuiltInScenario) {
+    const ScenarioFile other("on any respond 0\n");
+    const ScenarioFile malformed("on 210 reply 0\n");
+    const std::string path = "LD_LIBRARY_PATH=" ZEMRIL_GPS_LIBRARY_DIR ":";
+    const std::string another =
+        "the emulated modem plays another scenario "
+        "(ZEMRIL_EMULATOR_SCENARIO is set)";
+    struct Case {
+        std::vector<std::string> env;
+        std::string why;
+    };
+    const std::vector<Case> cases = {
+        {{other.Variable()}, another},
+        {{"ZEMRIL_EMULATOR_SCENARIO="}, another},
+        {{malformed.Variable()}, another},
+        {{path + ZEMRIL_STAND_IN_CLIENT_DIR},
+         "the libzemril-client.so on the library search path is not the emulated one"},
+        {{path + ZEMRIL_MISSING_SEND_DIR},
+         "the emulated libzemril-client.so on the library search path lacks entry points"},
+        {{path + ZEMRIL_NO_CLIENT_DIR},
+         "libzemril-client.so: cannot open shared object file: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.env[0]);
+        ToolProcess tool({"demo"}, c.env);
+        // At once: it used to wait out every step the scenario did not play.
+        const ToolResult r = tool.Finish(kPrompt);
+        EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
+        EXPECT_EQ(r.out, "");
+        const std::vector<std::string> lines = SplitLines(r.err);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(
+            lines.back(),
+            "zemril-gps: demo: needs the emulated modem playing its built-in scenario: " + c.why);
+        // Only the emulator's own report of a malformed scenario comes before it.
+        for (size_t i = 0; i + 1 < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].rfind("libzemril-client (emulator): " + malformed.path(), 0), 0u)
+                << lines[i];
+        }
+    }
 }
 
 TEST(ZemrilGpsTool, ListShowsEveryRequestAndIndication) {
@@ -225,10 +280,6 @@ TEST(ZemrilGpsTool, ListenPrintsEachForwardedIndicationUntilTheTimeRunsOut) {
     EXPECT_EQ(lines[5], "GpsClose() = 0");
     EXPECT_TRUE(Contains(r.err, "UE position update request state=START(01)")) << r.err;
 }
-
-// The tool ends well within a second of a signal. This bound only tells that from never
-// ending, with room for qemu on a loaded machine.
-constexpr std::chrono::seconds kPrompt{10};
 
 struct SignalCase {
     const char* scenario;
