@@ -415,7 +415,7 @@ int zemu_load_scenario(const char* text, char* error, size_t error_length) {
     State& s = S();
     Lock held(s.lock);
     s.refuse_opens = !parsed;
-    s.plays_built_in = parsed && strcmp(text, zemu::kDefaultScenario) == 0;
+    s.plays_built_in = parsed && text != nullptr && strcmp(text, zemu::kDefaultScenario) == 0;
     s.modem.Play(held, std::move(scenario));
     if (error != nullptr && error_length > 0) {
         snprintf(error, error_length, "%s", parsed ? "" : parse_error.what);

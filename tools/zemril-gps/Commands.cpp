@@ -213,6 +213,7 @@ int RunSend(int argc, char** argv) {
     WatchInterrupts(OnInterrupt);
     GpsLibrary gps;
     if (!LoadOrReport(&gps)) return ExitCode(kExitFailed);
+    if (InterruptSignal() != 0) return InterruptExitCode();
 
     const int opened = gps.Open();
     printf("GpsOpen() = %d: %s\n", opened, OpenStatusWords(opened));
@@ -278,6 +279,7 @@ int RunListen(int argc, char** argv) {
     WatchInterrupts(OnInterrupt);
     GpsLibrary gps;
     if (!LoadOrReport(&gps)) return ExitCode(kExitFailed);
+    if (InterruptSignal() != 0) return InterruptExitCode();
 
     const int registered = gps.Register(OnIndication);
     printf("RegisterCallback(the tool's indication callback) = %d: %s\n", registered,

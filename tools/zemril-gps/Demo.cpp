@@ -272,6 +272,7 @@ int RunDemo(int argc, char** argv) {
     }
     GpsLibrary gps;
     if (!LoadOrReport(&gps)) return ExitCode(kExitFailed);
+    if (InterruptSignal() != 0) return InterruptExitCode();
     return Demo(gps).Run();
 }
 
