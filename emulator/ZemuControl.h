@@ -14,7 +14,9 @@
  * handler, as a scenario says. emulator/README.md describes the scenario language, how
  * ZEMRIL_EMULATOR_SCENARIO chooses the scenario and what a malformed one does (every
  * open answers null). zemu_reset() silences the modem, so a test that resets hears
- * nothing it did not load with zemu_load_scenario().
+ * nothing it did not load with zemu_load_scenario(). A scenario can also make an entry
+ * point block (block open, block send, block close): the call then returns only once
+ * another scenario plays, and a process may exit while one is held.
  *
  * Payloads the modem hands to a callback are valid during that call only.
  */
@@ -58,8 +60,9 @@ typedef struct ZemuCall {
 
 /* Forgets every recorded call, every open connection and the handler, and restores the
  * defaults: every entry point answers 0 and the opens hand out a fresh connection. The
- * modem drops what it had queued and plays nothing from then on. When it returns, no call
- * from the modem's worker is in progress (unless it runs on the worker, inside one). */
+ * modem drops what it had queued, lets the calls its scenario held return, and plays
+ * nothing from then on. When it returns, no call from the modem's worker is in progress
+ * (unless it runs on the worker, inside one). */
 ZEMU_EXPORT void zemu_reset(void);
 
 /* Sets what `entry` returns from now on (ignored for the two opens). */
@@ -99,6 +102,12 @@ ZEMU_EXPORT unsigned long zemu_modem_pending(void);
 /* The scenario the modem plays when ZEMRIL_EMULATOR_SCENARIO is not set. */
 ZEMU_EXPORT const char* zemu_default_scenario(void);
 
+/* 1 while the modem plays that scenario: chosen at the first call with the variable unset,
+ * or loaded as its very text with zemu_load_scenario(); 0 once a reset or another scenario
+ * came, and for any other choice. A caller written against the built-in scenario asks
+ * this before it relies on what the scenario says. */
+ZEMU_EXPORT int zemu_plays_default_scenario(void);
+
 /* Checks `length` bytes at `text` (null is read as empty) as a scenario, and changes
  * nothing. Returns 0 when they are one; otherwise the number of the first malformed line
  * (1 for the first), with what is wrong written to `error` as a NUL-terminated text of at
@@ -106,10 +115,11 @@ ZEMU_EXPORT const char* zemu_default_scenario(void);
 ZEMU_EXPORT int zemu_parse_scenario(const char* text, size_t length, char* error,
                                     size_t error_length);
 
-/* Plays the NUL-terminated scenario `text` from now on, in place of the current one, and
- * returns 0. Timed indications start at the next handler registration. A malformed text
- * returns what zemu_parse_scenario returns, and the emulator then plays nothing and
- * answers every open with null, until a scenario loads or zemu_reset(). */
+/* Plays the NUL-terminated scenario `text` from now on, in place of the current one (whose
+ * held calls return), and returns 0. Timed indications start at the next handler
+ * registration. A malformed text returns what zemu_parse_scenario returns, and the
+ * emulator then plays nothing and answers every open with null, until a scenario loads or
+ * zemu_reset(). */
 ZEMU_EXPORT int zemu_load_scenario(const char* text, char* error, size_t error_length);
 
 /* The entry points this build of the emulator lacks, as a mask with bit n for entry n

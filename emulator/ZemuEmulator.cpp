@@ -44,6 +44,7 @@ struct State {
     std::mutex lock;
     zemu::Modem modem{lock};
     bool refuse_opens = false;
+    bool plays_built_in = false;
     ZemuCall calls[kMaxCalls];
     unsigned long call_count = 0;
     int results[ZEMU_ENTRY_COUNT] = {};
@@ -96,6 +97,7 @@ State::State() {
             return;
         }
         modem.Play(held, std::move(scenario));
+        plays_built_in = true;
         return;
     }
     if (path[0] == '\0') return;
@@ -159,6 +161,14 @@ State& S() {
     return nullptr;
 }
 
+// Holds an entry point the scenario blocks until another scenario plays, and says so, so
+// that a caller which hangs shows why. The call's record must not be touched after this:
+// a reset may have reused it.
+[[maybe_unused]] void HoldBlocked(State& s, Lock& held, const char* call) {
+    fprintf(stderr, "%s: %s blocks until another scenario plays\n", kReportPrefix, call);
+    s.modem.Hold(held);
+}
+
 // Whether `client` is a connection this emulator handed out and that is still open: the
 // modem speaks only to those.
 [[maybe_unused]] bool IsOpenConnection(State& s, void* client) {
@@ -173,8 +183,12 @@ extern "C" {
 #ifndef ZEMU_WITHOUT_RILC_Open
 ZEMU_EXPORT void* RILC_Open(void) {
     State& s = S();
-    std::lock_guard<std::mutex> guard(s.lock);
+    Lock held(s.lock);
     ZemuCall& call = Record(s, ZEMU_RILC_OPEN);
+    if (s.modem.BlocksOpen()) {
+        HoldBlocked(s, held, "RILC_Open");
+        return nullptr;
+    }
     call.client = OpenConnection(s);
     return call.client;
 }
@@ -183,11 +197,15 @@ ZEMU_EXPORT void* RILC_Open(void) {
 #ifndef ZEMU_WITHOUT_RILC_OpenV2
 ZEMU_EXPORT void* RILC_OpenV2(const char* name) {
     State& s = S();
-    std::lock_guard<std::mutex> guard(s.lock);
+    Lock held(s.lock);
     ZemuCall& call = Record(s, ZEMU_RILC_OPEN_V2);
     call.name_is_null = name == nullptr;
     if (name != nullptr) {
         strncpy(call.name, name, sizeof(call.name) - 1);
+    }
+    if (s.modem.BlocksOpen()) {
+        HoldBlocked(s, held, "RILC_OpenV2");
+        return nullptr;
     }
     call.client = OpenConnection(s);
     return call.client;
@@ -200,6 +218,11 @@ ZEMU_EXPORT int RILC_Close(void* client) {
     Lock held(s.lock);
     ZemuCall& call = Record(s, ZEMU_RILC_CLOSE);
     call.client = client;
+    if (s.modem.BlocksClose()) {
+        call.result = 1;
+        HoldBlocked(s, held, "RILC_Close");
+        return 1;
+    }
     call.result = s.results[ZEMU_RILC_CLOSE];
     const int result = call.result;
     Connection* c = FindConnection(s, client);
@@ -252,6 +275,13 @@ ZEMU_EXPORT int RILC_RegisterUnsolicitedHandler(void* client, UnsolicitedRespons
     call.length = length;
     call.callback = callback;
     call.channel = channel;
+    if (s.modem.BlocksSend(msgId)) {
+        call.result = 1;
+        char what[40];
+        snprintf(what, sizeof(what), "RILC_Send of %u", msgId);
+        HoldBlocked(s, held, what);
+        return 1;
+    }
     call.result = s.results[ZEMU_RILC_SEND];
     if (call.result == 0 && s.modem.Refuses(msgId)) call.result = 1;
     // The payload is never read: only what the scenario says goes back.
@@ -290,6 +320,7 @@ void zemu_reset(void) {
     Lock held(s.lock);
     s.modem.Reset(held);
     s.refuse_opens = false;
+    s.plays_built_in = false;
     s.call_count = 0;
     for (int& r : s.results) r = 0;
     s.handle_override = false;
@@ -371,6 +402,12 @@ unsigned long zemu_modem_pending(void) {
 
 const char* zemu_default_scenario(void) { return zemu::kDefaultScenario; }
 
+int zemu_plays_default_scenario(void) {
+    State& s = S();
+    std::lock_guard<std::mutex> guard(s.lock);
+    return s.plays_built_in ? 1 : 0;
+}
+
 int zemu_load_scenario(const char* text, char* error, size_t error_length) {
     zemu::Scenario scenario;
     zemu::ParseError parse_error;
@@ -379,6 +416,7 @@ int zemu_load_scenario(const char* text, char* error, size_t error_length) {
     State& s = S();
     Lock held(s.lock);
     s.refuse_opens = !parsed;
+    s.plays_built_in = parsed && text != nullptr && strcmp(text, zemu::kDefaultScenario) == 0;
     s.modem.Play(held, std::move(scenario));
     if (error != nullptr && error_length > 0) {
         snprintf(error, error_length, "%s", parsed ? "" : parse_error.what);

@@ -10,6 +10,9 @@ namespace zemu {
 void Modem::Play(Lock& held, Scenario scenario) {
     queue_.clear();
     scenario_ = std::move(scenario);
+    // Before the wait below: a callback on the worker may be held in a send.
+    ++played_;
+    replaced_.notify_all();
     AwaitNoDelivery(held);
 }
 
@@ -22,6 +25,16 @@ void Modem::Reset(Lock& held) {
 bool Modem::Refuses(unsigned int msg_id) const {
     return std::find(scenario_.refused.begin(), scenario_.refused.end(), msg_id) !=
            scenario_.refused.end();
+}
+
+bool Modem::BlocksSend(unsigned int msg_id) const {
+    const Blocks& b = scenario_.blocks;
+    return b.any_send || std::find(b.sends.begin(), b.sends.end(), msg_id) != b.sends.end();
+}
+
+void Modem::Hold(Lock& held) {
+    const unsigned long playing = played_;
+    replaced_.wait(held, [this, playing] { return played_ != playing; });
 }
 
 void Modem::Accepted(Lock& held, void* connection, unsigned int msg_id, ResponseCallback callback,

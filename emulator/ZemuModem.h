@@ -30,14 +30,21 @@ class Modem {
     Modem(const Modem&) = delete;
     Modem& operator=(const Modem&) = delete;
 
-    // Plays `scenario` from now on; what the last one had queued is dropped. When this
-    // returns, no call from the last one is in progress (unless this runs on the worker).
+    // Plays `scenario` from now on; what the last one had queued is dropped and the calls
+    // it held return. When this returns, no call from the last one is in progress (unless
+    // this runs on the worker).
     void Play(Lock& held, Scenario scenario);
     // Plays nothing from now on, drops everything queued and forgets the handler.
     void Reset(Lock& held);
 
     // Whether the scenario refuses sends of `msg_id`.
     bool Refuses(unsigned int msg_id) const;
+    // Whether the scenario blocks the opens, the closes, sends of `msg_id`.
+    bool BlocksOpen() const { return scenario_.blocks.open; }
+    bool BlocksClose() const { return scenario_.blocks.close; }
+    bool BlocksSend(unsigned int msg_id) const;
+    // Holds the calling entry point, without the lock, until another scenario plays.
+    void Hold(Lock& held);
     // Actions queued or being delivered.
     unsigned long PendingCount() const { return queue_.size() + (delivering_ ? 1 : 0); }
 
@@ -78,6 +85,8 @@ class Modem {
     UnsolicitedResponseHandler handler_ = nullptr;
     std::condition_variable wake_;       // the queue changed
     std::condition_variable delivered_;  // a call to a callback returned
+    std::condition_variable replaced_;   // another scenario plays
+    unsigned long played_ = 0;           // scenarios played so far
     bool delivering_ = false;
     bool worker_started_ = false;
     std::thread::id worker_id_;

@@ -41,6 +41,7 @@ class LineParser {
     bool Timed(size_t at, unsigned long delay_ms);
     bool On();
     bool Refuse();
+    bool Block();
     bool IndicateAction(size_t at, Action* action);
     bool RespondAction(size_t at, Action* action);
     bool Payload(size_t at, Action* action);
@@ -114,16 +115,17 @@ bool LineParser::Parse(const char* line, size_t length) {
     if (first.Is("indicate")) return Timed(0, 0);
     if (first.Is("on")) return On();
     if (first.Is("refuse")) return Refuse();
+    if (first.Is("block")) return Block();
     if (first.Is("respond")) {
         return Fail("'respond' answers a send: write it as 'on ID respond STATUS [HEX]'");
     }
-    return Fail("unknown rule '%.*s%s' (expected after, indicate, on or refuse)",
+    return Fail("unknown rule '%.*s%s' (expected after, block, indicate, on or refuse)",
                 QuoteLength(first), first.text, QuoteTail(first));
 }
 
 bool LineParser::RoomForARule() {
-    const size_t rules =
-        scenario_->timed.size() + scenario_->reactions.size() + scenario_->refused.size();
+    const size_t rules = scenario_->timed.size() + scenario_->reactions.size() +
+                         scenario_->refused.size() + scenario_->blocks.sends.size();
     if (rules >= kMaxRules) return Fail("more than %zu rules", kMaxRules);
     return true;
 }
@@ -184,6 +186,32 @@ bool LineParser::Refuse() {
     if (count_ < 2) return Fail("'refuse' needs a message id");
     if (!Id(1, "message id", &id) || !End(2, "'refuse ID'") || !RoomForARule()) return false;
     scenario_->refused.push_back(id);
+    return true;
+}
+
+// block open | block close | block send ID|any
+bool LineParser::Block() {
+    Blocks& blocks = scenario_->blocks;
+    if (count_ < 2) return Fail("'block' needs a call: open, close or send ID|any");
+    const Word& call = words_[1];
+    if (call.Is("open") || call.Is("close")) {
+        if (!End(2, call.Is("open") ? "'block open'" : "'block close'")) return false;
+        (call.Is("open") ? blocks.open : blocks.close) = true;
+        return true;
+    }
+    if (!call.Is("send")) {
+        return Fail("unknown call '%.*s%s' (expected open, close or send)", QuoteLength(call),
+                    call.text, QuoteTail(call));
+    }
+    if (count_ < 3) return Fail("'block send' needs a message id or any");
+    if (words_[2].Is("any")) {
+        if (!End(3, "'block send any'")) return false;
+        blocks.any_send = true;
+        return true;
+    }
+    unsigned int id = 0;
+    if (!Id(2, "message id", &id) || !End(3, "'block send ID'") || !RoomForARule()) return false;
+    blocks.sends.push_back(id);
     return true;
 }
 

@@ -34,10 +34,19 @@ struct Reaction {
     Action action;
 };
 
+// The calls that do not return.
+struct Blocks {
+    bool open = false;
+    bool close = false;
+    bool any_send = false;
+    std::vector<unsigned int> sends;
+};
+
 struct Scenario {
     std::vector<Action> timed;        // indications, counted from a handler's registration
     std::vector<Reaction> reactions;  // in the order of the text
     std::vector<unsigned int> refused;
+    Blocks blocks;
 };
 
 struct ParseError {

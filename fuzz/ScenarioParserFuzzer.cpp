@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
         ZEMRIL_FUZZ_CHECK(error.line == line && strcmp(error.what, full) == 0);
     } else {
         ZEMRIL_FUZZ_CHECK(scenario.timed.size() + scenario.reactions.size() +
-                              scenario.refused.size() <=
+                              scenario.refused.size() + scenario.blocks.sends.size() <=
                           zemu::kMaxRules);
         for (const zemu::Action& a : scenario.timed) {
             ZEMRIL_FUZZ_CHECK(a.kind == zemu::Action::kIndicate && WithinBounds(a));

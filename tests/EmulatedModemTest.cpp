@@ -193,4 +193,34 @@ TEST_F(EmulatedModem, CloseDropsWhatTheConnectionStillHadComing) {
     ExpectResponse(Next(), 211, 0, {}, 1);
 }
 
+// A scenario's held call returns only when another one plays, as a failed call; other
+// calls go on meanwhile.
+TEST_F(EmulatedModem, HeldCallsReturnAsFailedOnceAnotherScenarioPlays) {
+    // Yielding, not sleeping: the condition is the other thread's progress.
+    const auto await_calls = [this](ZemuEntry entry) {
+        while (emu->entry_call_count(entry) == 0) std::this_thread::yield();
+    };
+
+    Load("block open\n");
+    std::atomic<int> opened{-1};
+    std::thread opener([&opened] { opened = GpsOpen(); });
+    await_calls(ZEMU_RILC_OPEN_V2);
+    EXPECT_EQ(opened, -1);
+    Load("block send 210\non any respond 0\n");
+    opener.join();
+    EXPECT_EQ(opened, ZEMRIL_GPS_OPEN_FAILED);
+
+    OpenWith(&ModemEvents::OnIndication);
+    std::atomic<int> sent{-1};
+    std::thread sender(
+        [&sent] { sent = IndLppRequestAssistData(nullptr, 0, &ModemEvents::OnResponse, 1); });
+    await_calls(ZEMU_RILC_SEND);
+    ASSERT_EQ(GpsMoLocationReq(nullptr, 0, &ModemEvents::OnResponse, 2), ZEMRIL_GPS_SUCCESS);
+    ExpectResponse(Next(), 203, 0, {}, 2);
+    EXPECT_EQ(sent, -1);
+    emu->reset();
+    sender.join();
+    EXPECT_EQ(sent, ZEMRIL_GPS_SEND_REFUSED);
+}
+
 }  // namespace

@@ -51,11 +51,14 @@ TEST_F(ScenarioParser, AcceptsEveryFormWithinItsBounds) {
         "on 210 respond 0 01FF\non 210 after 50ms indicate 4008 0102\non any respond 0",
         "on 210 respond -2147483648\non 211 respond 2147483647\non 0 respond 0 00",
         "refuse 203\nrefuse 4294967295",
+        "block open\nblock close\nblock send 210\nblock send any\nblock send 4294967295",
+        "block open\nblock open   # twice is once",
         "\ton\t210\trespond\t0\t",
         "on 210 respond 0\r\nrefuse 203\r\n",
         "on 210 respond 0",  // no newline at the end
         "indicate 4007 " + std::string(2048, 'a'),
         Repeat("refuse 1\n", 1024),
+        Repeat("refuse 1\n", 512) + Repeat("block send 1\n", 512) + "block open\nblock send any",
         Repeat("# comment\n", 5000),
     };
     for (const std::string& text : scenarios) {
@@ -80,7 +83,8 @@ TEST_F(ScenarioParser, MalformedLinesGiveTheirNumberAndWhatIsWrong) {
     };
     const std::string long_line(4097, ' ');
     const std::vector<Case> cases = {
-        {"indicat 4007", 1, "unknown rule 'indicat' (expected after, indicate, on or refuse)"},
+        {"indicat 4007", 1,
+         "unknown rule 'indicat' (expected after, block, indicate, on or refuse)"},
         {"# fine\n\nrespond 0 01", 3,
          "'respond' answers a send: write it as 'on ID respond STATUS [HEX]'"},
         {"on 210 respond 0\r\nrefuse\r\n", 2, "'refuse' needs a message id"},
@@ -127,6 +131,17 @@ TEST_F(ScenarioParser, MalformedLinesGiveTheirNumberAndWhatIsWrong) {
         {"on 210 respond 0 01 02", 1, "unexpected '02' after the payload"},
         {"on 210 indicate", 1, "'indicate' needs a message id"},
         {"refuse 203 1", 1, "unexpected '1' after 'refuse ID'"},
+        {"block", 1, "'block' needs a call: open, close or send ID|any"},
+        {"block reconnect", 1, "unknown call 'reconnect' (expected open, close or send)"},
+        {"block 210", 1, "unknown call '210' (expected open, close or send)"},
+        {"block open 210", 1, "unexpected '210' after 'block open'"},
+        {"block close now", 1, "unexpected 'now' after 'block close'"},
+        {"block send", 1, "'block send' needs a message id or any"},
+        {"block send all", 1, "'all' is not a message id (0 to 4294967295)"},
+        {"block send 4294967296", 1, "'4294967296' is not a message id (0 to 4294967295)"},
+        {"block send 210 211", 1, "unexpected '211' after 'block send ID'"},
+        {"block send any 0", 1, "unexpected '0' after 'block send any'"},
+        {Repeat("refuse 1\n", 1000) + Repeat("block send 1\n", 25), 1025, "more than 1024 rules"},
         {"on 1 after 1ms indicate 2 00 extra", 1, "too many words: a rule has at most 7"},
         {"indicate 4007\x01", 1, "unexpected byte 0x01: a rule is plain ASCII text"},
         {std::string("indicate 4007 0a\0", 17), 1,

@@ -59,6 +59,11 @@ bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
+// What the tool does at once, or well within a second of a signal. This bound only tells
+// that from never ending, or from waiting out long timeouts, with room for qemu on a
+// loaded machine.
+constexpr std::chrono::seconds kPrompt{10};
+
 TEST(ZemrilGpsTool, DemoTellsTheWholeLifeOnTheBuiltInScenario) {
     const ToolResult r = RunTool({"demo"});
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
@@ -71,6 +76,8 @@ TEST(ZemrilGpsTool, DemoTellsTheWholeLifeOnTheBuiltInScenario) {
                             "1 byte: 01",
                             "      indication 2014 RILC_UNSOL_SIM_OPERATOR_NUMERIC, 6 bytes: "
                             "333130323630",
+                            "    between them the modem raised 4050, outside the catalogue: the "
+                            "library logs it as",
                             " 4. LppProvideCapabilitiesInd(3 bytes, channel 1) = 0: accepted",
                             "      response 209, status 0, 0 bytes",
                             "      indication 4007 RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA, "
@@ -83,9 +90,13 @@ TEST(ZemrilGpsTool, DemoTellsTheWholeLifeOnTheBuiltInScenario) {
                             "2 bytes: 0102",
                             " 7. GpsControlPlaneEnable(1 byte, channel 1) = 0: accepted",
                             "      response 222, status 0, 0 bytes",
+                            "    before answering, the modem raised 4101 with state START: the "
+                            "library decodes it",
                             " 8. IndReleaseGps(0 bytes, channel 1) = 0: accepted",
                             "      response 207, status 0, 0 bytes",
                             "      indication 4003 RILC_UNSOL_GPS_RELEASE_GPS, 0 bytes",
+                            "    before answering, the modem raised 4101 with state STOP: decoded "
+                            "and logged,",
                             " 9. RequestAGPS(300, 1 byte, channel 1) = 0: accepted",
                             "      response 300, status 0, 0 bytes",
                             "10. LppGpsErrorInd(1 byte, channel 1) = 3: refused by the radio "
@@ -104,6 +115,50 @@ TEST(ZemrilGpsTool, DemoTellsTheWholeLifeOnTheBuiltInScenario) {
     EXPECT_TRUE(Contains(r.err, "ZEMRilClient__OnUnsolicitedResponse() Unknown msgId = 4050"))
         << r.err;
     EXPECT_TRUE(Contains(r.err, "GpsClose() gZEMRILC_Close() ... OK.")) << r.err;
+}
+
+// The demo tells what the built-in scenario does: against anything else it says so in one
+// line, narrates nothing and leaves the library alone.
+TEST(ZemrilGpsTool, DemoRunsOnlyAgainstTheEmulatedModemPlayingItsBuiltInScenario) {
+    const ScenarioFile other("on any respond 0\n");
+    const ScenarioFile malformed("on 210 reply 0\n");
+    const std::string path = "LD_LIBRARY_PATH=" ZEMRIL_GPS_LIBRARY_DIR ":";
+    const std::string another =
+        "the emulated modem plays another scenario "
+        "(ZEMRIL_EMULATOR_SCENARIO is set)";
+    struct Case {
+        std::vector<std::string> env;
+        std::string why;
+    };
+    const std::vector<Case> cases = {
+        {{other.Variable()}, another},
+        {{"ZEMRIL_EMULATOR_SCENARIO="}, another},
+        {{malformed.Variable()}, another},
+        {{path + ZEMRIL_STAND_IN_CLIENT_DIR},
+         "the libzemril-client.so on the library search path is not the emulated one"},
+        {{path + ZEMRIL_MISSING_SEND_DIR},
+         "the emulated libzemril-client.so on the library search path lacks entry points"},
+        {{path + ZEMRIL_NO_CLIENT_DIR},
+         "libzemril-client.so: cannot open shared object file: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.env[0]);
+        ToolProcess tool({"demo"}, c.env);
+        // At once: it used to wait out every step the scenario did not play.
+        const ToolResult r = tool.Finish(kPrompt);
+        EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
+        EXPECT_EQ(r.out, "");
+        const std::vector<std::string> lines = SplitLines(r.err);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(
+            lines.back(),
+            "zemril-gps: demo: needs the emulated modem playing its built-in scenario: " + c.why);
+        // Only the emulator's own report of a malformed scenario comes before it.
+        for (size_t i = 0; i + 1 < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].rfind("libzemril-client (emulator): " + malformed.path(), 0), 0u)
+                << lines[i];
+        }
+    }
 }
 
 TEST(ZemrilGpsTool, ListShowsEveryRequestAndIndication) {
@@ -226,18 +281,87 @@ TEST(ZemrilGpsTool, ListenPrintsEachForwardedIndicationUntilTheTimeRunsOut) {
     EXPECT_TRUE(Contains(r.err, "UE position update request state=START(01)")) << r.err;
 }
 
-TEST(ZemrilGpsTool, ListenStopsOnCtrlCAndClosesCleanly) {
-    const ScenarioFile scenario("after 0ms indicate 4007 0a\n");
-    ToolProcess tool({"listen"}, {scenario.Variable()});
-    ASSERT_TRUE(tool.started());
-    ASSERT_TRUE(tool.WaitForOutput("RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA  1 byte  0a\n"));
-    tool.Signal(SIGINT);
-    const ToolResult r = tool.Finish();
-    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
-    EXPECT_TRUE(
-        InOrder(SplitLines(r.out), {"listening until Ctrl-C", "interrupted", "GpsClose() = 0"}))
-        << r.out;
-    EXPECT_TRUE(Contains(r.err, "GpsClose() gZEMRILC_Close() ... OK.")) << r.err;
+struct SignalCase {
+    const char* scenario;
+    std::vector<std::string> args;
+    // What shows before the signal is sent: on standard output, or when null, on standard
+    // error.
+    const char* ready_out;
+    const char* ready_err;
+    int signal_number;
+    int exit_code;
+    const char* held;  // the library call that does not return; null when all return
+};
+
+std::string Label(const SignalCase& c) {
+    std::string label = c.scenario;
+    for (const std::string& a : c.args) label += " [" + a + "]";
+    return label + (c.signal_number == SIGINT ? " SIGINT" : " SIGTERM");
+}
+
+// Starts the tool, waits until it is where the case says, signals it and lets it end.
+ToolResult RunUntilSignalled(const SignalCase& c) {
+    const ScenarioFile scenario(c.scenario);
+    ToolProcess tool(c.args, {scenario.Variable()});
+    EXPECT_TRUE(tool.started());
+    const bool ready =
+        c.ready_out != nullptr ? tool.WaitForOutput(c.ready_out) : tool.WaitForError(c.ready_err);
+    EXPECT_TRUE(ready) << "not seen: " << (c.ready_out != nullptr ? c.ready_out : c.ready_err);
+    tool.Signal(c.signal_number);
+    return tool.Finish(kPrompt);
+}
+
+TEST(ZemrilGpsTool, ASignalWhileWaitingStopsTheCommandAndClosesCleanly) {
+    const std::string indication = "after 0ms indicate 4007 0a\n";
+    const char* const indicated = "RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA  1 byte  0a\n";
+    // No response comes: the send would wait for the longest --wait there is.
+    const std::vector<std::string> send = {"send", "IndLppRequestAssistData", "--wait", "3600000"};
+    const char* const accepted = "IndLppRequestAssistData(0 bytes, channel 255) = 0: accepted";
+    const std::vector<SignalCase> cases = {
+        {indication.c_str(), {"listen"}, indicated, nullptr, SIGINT, 130, nullptr},
+        {indication.c_str(), {"listen"}, indicated, nullptr, SIGTERM, 143, nullptr},
+        {"", send, accepted, nullptr, SIGINT, 130, nullptr},
+        {"", send, accepted, nullptr, SIGTERM, 143, nullptr},
+    };
+    for (const SignalCase& c : cases) {
+        SCOPED_TRACE(Label(c));
+        const ToolResult r = RunUntilSignalled(c);
+        EXPECT_EQ(r.exit_code, c.exit_code) << r.out << r.err;
+        const size_t ready_at = r.out.find(c.ready_out);
+        ASSERT_NE(ready_at, std::string::npos) << r.out;
+        std::vector<std::string> before = {"GpsOpen() = 0: open"};
+        if (c.args[0] == "listen") before.push_back("listening until Ctrl-C");
+        EXPECT_TRUE(InOrder(SplitLines(r.out.substr(0, ready_at)), before)) << r.out;
+        EXPECT_TRUE(InOrder(SplitLines(r.out.substr(ready_at)), {"interrupted", "GpsClose() = 0"}))
+            << r.out;
+        EXPECT_TRUE(Contains(r.err, "GpsClose() gZEMRILC_Close() ... OK.")) << r.err;
+        EXPECT_FALSE(Contains(r.err, "has not returned")) << r.err;
+    }
+}
+
+// A library call that does not return is not waited for: the tool leaves, saying which.
+TEST(ZemrilGpsTool, ASignalEndsTheToolWhenALibraryCallDoesNotReturn) {
+    const char* const open = "RILC_OpenV2 blocks until another scenario plays";
+    const char* const send_210 = "RILC_Send of 210 blocks until another scenario plays";
+    const char* const send_300 = "RILC_Send of 300 blocks until another scenario plays";
+    const std::vector<std::string> send_named = {"send", "IndLppRequestAssistData", "0a"};
+    const std::vector<SignalCase> cases = {
+        {"block open", {"send", "210"}, nullptr, open, SIGTERM, 143, "GpsOpen"},
+        {"block open", {"listen"}, nullptr, open, SIGINT, 130, "GpsOpen"},
+        {"block send 210", send_named, nullptr, send_210, SIGTERM, 143, "IndLppRequestAssistData"},
+        {"block send any", {"send", "300"}, nullptr, send_300, SIGINT, 130, "RequestAGPS"},
+        // The close the signal leads to is the call that does not return.
+        {"block close", {"listen"}, "listening until Ctrl-C\n", nullptr, SIGINT, 130, "GpsClose"},
+    };
+    for (const SignalCase& c : cases) {
+        SCOPED_TRACE(Label(c));
+        const ToolResult r = RunUntilSignalled(c);
+        EXPECT_EQ(r.exit_code, c.exit_code) << r.out << r.err;
+        EXPECT_TRUE(Contains(r.err, std::string("zemril-gps: interrupted; ") + c.held +
+                                        " has not returned: leaving without waiting for it\n"))
+            << r.err;
+        EXPECT_FALSE(Contains(r.out, "GpsClose() = ")) << r.out;
+    }
 }
 
 TEST(ZemrilGpsTool, HelpIsOnStandardOutput) {
@@ -310,3 +434,42 @@ TEST(ZemrilGpsTool, BadArgumentsGiveOneLineAndExitCodeTwo) {
 }
 
 }  // namespace
+
+TEST(ZemrilGpsTool, OptionRangesInMessagesAreTheOnesTheHelpGives) {
+    struct Case {
+        const char* command;
+        const char* option;
+        const char* range;  // as the command's help writes it on the option's line
+        std::vector<std::string> bad;
+    };
+    const std::vector<Case> cases = {
+        {"send", "--channel", "0 to 4294967295", {"4294967296", "-1"}},
+        {"send", "--wait", "0 to 3600000", {"3600001", "1.5"}},
+        {"listen", "--seconds", "1 to 86400", {"0", "86401", "00"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.option);
+        const ToolResult help = RunTool({c.command, "--help"});
+        bool listed = false;
+        for (const std::string& line : SplitLines(help.out)) {
+            listed = listed || (line.rfind(std::string("  ") + c.option + " ", 0) == 0 &&
+                                Contains(line, c.range));
+        }
+        EXPECT_TRUE(listed) << help.out;
+
+        const std::string prefix = std::string("zemril-gps: ") + c.command + ": " + c.option;
+        std::vector<std::string> args = {c.command};
+        if (std::string(c.command) == "send") args.push_back("210");
+        args.push_back(c.option);
+        ToolResult r = RunTool(args);
+        EXPECT_EQ(r.exit_code, 2);
+        EXPECT_EQ(r.err, prefix + " needs a number from " + c.range + "\n");
+        for (const std::string& value : c.bad) {
+            std::vector<std::string> with_value = args;
+            with_value.push_back(value);
+            r = RunTool(with_value);
+            EXPECT_EQ(r.exit_code, 2) << value;
+            EXPECT_EQ(r.err, prefix + " '" + value + "' is not a number from " + c.range + "\n");
+        }
+    }
+}

@@ -116,12 +116,21 @@ bool ToolProcess::Pump(int timeout_ms) {
 }
 
 bool ToolProcess::WaitForOutput(const std::string& text, std::chrono::milliseconds timeout) {
+    return WaitFor(out_, text, timeout);
+}
+
+bool ToolProcess::WaitForError(const std::string& text, std::chrono::milliseconds timeout) {
+    return WaitFor(err_, text, timeout);
+}
+
+bool ToolProcess::WaitFor(const std::string& stream, const std::string& text,
+                          std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (out_.find(text) == std::string::npos) {
+    while (stream.find(text) == std::string::npos) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0 || !Pump(static_cast<int>(left.count()))) {
-            return out_.find(text) != std::string::npos;
+            return stream.find(text) != std::string::npos;
         }
     }
     return true;

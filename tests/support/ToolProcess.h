@@ -36,6 +36,8 @@ class ToolProcess {
     bool started() const { return pid_ > 0; }
     // Reads until standard output holds `text`; false when it did not within `timeout`.
     bool WaitForOutput(const std::string& text, std::chrono::milliseconds timeout = kPatience);
+    // The same for standard error.
+    bool WaitForError(const std::string& text, std::chrono::milliseconds timeout = kPatience);
     void Signal(int signal_number);
     // Reads both streams to their end and waits for the exit; a tool still running after
     // `timeout` is killed.
@@ -45,6 +47,8 @@ class ToolProcess {
     // Waits up to `timeout_ms` for output and reads what came; false once both streams
     // have ended.
     bool Pump(int timeout_ms);
+    bool WaitFor(const std::string& stream, const std::string& text,
+                 std::chrono::milliseconds timeout);
 
     pid_t pid_ = -1;
     int out_fd_ = -1;

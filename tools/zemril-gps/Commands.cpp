@@ -12,6 +12,7 @@
 
 #include "Arguments.h"
 #include "Events.h"
+#include "Interrupts.h"
 #include "Report.h"
 
 namespace zemril_tool {
@@ -44,7 +45,7 @@ const char kSendHelp[] =
     "\n"
     "Exit code: 0 when the response came with status 0; 1 when the open or the send\n"
     "failed or the response has another status; 2 for bad arguments; 3 when no\n"
-    "response came in time; 130 when interrupted.\n";
+    "response came in time; 130 or 143 when Ctrl-C or SIGTERM interrupted it.\n";
 
 const char kListenHelp[] =
     "usage: zemril-gps listen [--seconds N]\n"
@@ -56,24 +57,24 @@ const char kListenHelp[] =
     "\n"
     "  --seconds N  1 to 86400; without it, until Ctrl-C\n"
     "\n"
-    "Exit code: 0 when it listened; 1 when the open or the registration failed; 2 for\n"
-    "bad arguments.\n";
+    "Exit code: 0 when it listened for N seconds; 1 when the open or the registration\n"
+    "failed; 2 for bad arguments; 130 or 143 when Ctrl-C or SIGTERM stopped it.\n";
 
 bool IsOption(const char* word) { return word[0] == '-' && word[1] != '\0'; }
 
-// Reads the number after an option; false (with the error written) when it is missing
-// or out of range.
-bool OptionValue(const char* command, int argc, char** argv, int* i, unsigned long long max,
-                 unsigned long long* out, int* exit_code) {
+// Reads the number after an option, from `min` to `max` as its help says; false (with the
+// error written) when it is missing or out of range.
+bool OptionValue(const char* command, int argc, char** argv, int* i, unsigned long long min,
+                 unsigned long long max, unsigned long long* out, int* exit_code) {
     const char* option = argv[*i];
     if (*i + 1 >= argc) {
-        *exit_code = UsageError(command, "%s needs a number from 0 to %llu", option, max);
+        *exit_code = UsageError(command, "%s needs a number from %llu to %llu", option, min, max);
         return false;
     }
     const char* value = argv[++*i];
-    if (!ParseNumber(value, max, out)) {
-        *exit_code = UsageError(command, "%s '%s' is not a number from 0 to %llu", option,
-                                Quote(value).c_str(), max);
+    if (!ParseNumber(value, max, out) || *out < min) {
+        *exit_code = UsageError(command, "%s '%s' is not a number from %llu to %llu", option,
+                                Quote(value).c_str(), min, max);
         return false;
     }
     return true;
@@ -119,6 +120,17 @@ bool WantsHelp(int argc, char** argv) {
     return false;
 }
 
+bool AwaitEvent(Event* out, long timeout_ms) {
+    while (InterruptSignal() == 0) {
+        if (!NextEvent(out, timeout_ms)) return false;
+        // An interrupt's own event is queued after the signal is noted: the loop ends.
+        if (out->kind != Event::kInterrupt) return true;
+    }
+    return false;
+}
+
+int ExitCode(int exit_code) { return InterruptSignal() != 0 ? InterruptExitCode() : exit_code; }
+
 bool LoadOrReport(GpsLibrary* gps) {
     std::string error;
     if (LoadGpsLibrary(gps, &error)) return true;
@@ -158,11 +170,11 @@ int RunSend(int argc, char** argv) {
         const char* word = argv[i];
         int exit_code = kExitUsage;
         if (strcmp(word, "--channel") == 0) {
-            if (!OptionValue(kCommand, argc, argv, &i, UINT_MAX, &channel, &exit_code)) {
+            if (!OptionValue(kCommand, argc, argv, &i, 0, UINT_MAX, &channel, &exit_code)) {
                 return exit_code;
             }
         } else if (strcmp(word, "--wait") == 0) {
-            if (!OptionValue(kCommand, argc, argv, &i, kMaxWaitMs, &wait_ms, &exit_code)) {
+            if (!OptionValue(kCommand, argc, argv, &i, 0, kMaxWaitMs, &wait_ms, &exit_code)) {
                 return exit_code;
             }
         } else if (IsOption(word)) {
@@ -198,50 +210,50 @@ int RunSend(int argc, char** argv) {
         }
     }
 
-    WatchInterrupts();
+    WatchInterrupts(OnInterrupt);
     GpsLibrary gps;
-    if (!LoadOrReport(&gps)) return kExitFailed;
+    if (!LoadOrReport(&gps)) return ExitCode(kExitFailed);
+    if (InterruptSignal() != 0) return InterruptExitCode();
 
-    const int opened = gps.gps_open();
+    const int opened = gps.Open();
     printf("GpsOpen() = %d: %s\n", opened, OpenStatusWords(opened));
-    if (opened != ZEMRIL_GPS_SUCCESS) return kExitFailed;
-
-    void* data = payload.empty() ? nullptr : payload.data();
-    const int length = static_cast<int>(payload.size());
-    const unsigned int ch = static_cast<unsigned int>(channel);
-    int status;
-    if (named != nullptr) {
-        status = gps.Named(*named)(data, length, OnResponse, ch);
-        printf("%s(%s, channel %u) = %d: %s\n", named->name, ByteCount(payload.size()).c_str(), ch,
-               status, RequestStatusWords(status));
-    } else {
-        status = gps.request_agps(static_cast<unsigned int>(id), data, length, OnResponse, ch);
-        printf("RequestAGPS(%llu, %s, channel %u) = %d: %s\n", id,
-               ByteCount(payload.size()).c_str(), ch, status, RequestStatusWords(status));
-    }
+    if (opened != ZEMRIL_GPS_SUCCESS) return ExitCode(kExitFailed);
 
     int exit_code = kExitFailed;
-    if (status == ZEMRIL_GPS_SUCCESS) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
-        exit_code = kExitNoResponse;
-        Event e;
-        while (NextEvent(&e, RemainingMs(deadline))) {
-            if (e.kind == Event::kInterrupt) {
-                printf("interrupted\n");
-                exit_code = kExitInterrupted;
-                break;
-            }
-            if (e.kind == Event::kResponse) {
+    if (InterruptSignal() == 0) {
+        void* data = payload.empty() ? nullptr : payload.data();
+        const int length = static_cast<int>(payload.size());
+        const unsigned int ch = static_cast<unsigned int>(channel);
+        int status;
+        if (named != nullptr) {
+            status = gps.Send(*named, data, length, OnResponse, ch);
+            printf("%s(%s, channel %u) = %d: %s\n", named->name, ByteCount(payload.size()).c_str(),
+                   ch, status, RequestStatusWords(status));
+        } else {
+            status = gps.SendAny(static_cast<unsigned int>(id), data, length, OnResponse, ch);
+            printf("RequestAGPS(%llu, %s, channel %u) = %d: %s\n", id,
+                   ByteCount(payload.size()).c_str(), ch, status, RequestStatusWords(status));
+        }
+        if (status == ZEMRIL_GPS_SUCCESS) {
+            const auto deadline =
+                std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
+            exit_code = kExitNoResponse;
+            Event e;
+            while (AwaitEvent(&e, RemainingMs(deadline))) {
+                if (e.kind != Event::kResponse) continue;
                 printf("%s\n", DescribeResponse(e).c_str());
                 exit_code = e.status == 0 ? kExitOk : kExitFailed;
                 break;
             }
+            if (exit_code == kExitNoResponse && InterruptSignal() == 0) {
+                printf("no response within %llu ms\n", wait_ms);
+            }
         }
-        if (exit_code == kExitNoResponse) printf("no response within %llu ms\n", wait_ms);
     }
-    const int closed = gps.gps_close();
+    if (InterruptSignal() != 0) printf("interrupted\n");
+    const int closed = gps.Close();
     printf("GpsClose() = %d\n", closed);
-    return exit_code;
+    return ExitCode(exit_code);
 }
 
 int RunListen(int argc, char** argv) {
@@ -254,10 +266,9 @@ int RunListen(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) {
         int exit_code = kExitUsage;
         if (strcmp(argv[i], "--seconds") == 0) {
-            if (!OptionValue(kCommand, argc, argv, &i, kMaxSeconds, &seconds, &exit_code)) {
+            if (!OptionValue(kCommand, argc, argv, &i, 1, kMaxSeconds, &seconds, &exit_code)) {
                 return exit_code;
             }
-            if (seconds == 0) return UsageError(kCommand, "--seconds must be 1 or more");
         } else if (IsOption(argv[i])) {
             return UsageError(kCommand, "unknown option '%s'", Quote(argv[i]).c_str());
         } else {
@@ -265,17 +276,18 @@ int RunListen(int argc, char** argv) {
         }
     }
 
-    WatchInterrupts();
+    WatchInterrupts(OnInterrupt);
     GpsLibrary gps;
-    if (!LoadOrReport(&gps)) return kExitFailed;
+    if (!LoadOrReport(&gps)) return ExitCode(kExitFailed);
+    if (InterruptSignal() != 0) return InterruptExitCode();
 
-    const int registered = gps.register_callback(OnIndication);
+    const int registered = gps.Register(OnIndication);
     printf("RegisterCallback(the tool's indication callback) = %d: %s\n", registered,
            RegisterStatusWords(registered));
-    if (registered != ZEMRIL_GPS_SUCCESS) return kExitFailed;
-    const int opened = gps.gps_open();
+    if (registered != ZEMRIL_GPS_SUCCESS) return ExitCode(kExitFailed);
+    const int opened = gps.Open();
     printf("GpsOpen() = %d: %s\n", opened, OpenStatusWords(opened));
-    if (opened != ZEMRIL_GPS_SUCCESS) return kExitFailed;
+    if (opened != ZEMRIL_GPS_SUCCESS) return ExitCode(kExitFailed);
 
     if (seconds > 0) {
         printf("listening for %llu s; Ctrl-C stops\n", seconds);
@@ -284,20 +296,17 @@ int RunListen(int argc, char** argv) {
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     Event e;
-    while (NextEvent(&e, seconds > 0 ? RemainingMs(deadline) : -1)) {
-        if (e.kind == Event::kInterrupt) {
-            printf("interrupted\n");
-            break;
-        }
+    while (AwaitEvent(&e, seconds > 0 ? RemainingMs(deadline) : -1)) {
         if (e.kind != Event::kIndication) continue;
         const IndicationRow* row = FindIndication(e.msg_id);
         printf("%s  %u  %s  %s  %s\n", ClockTime(e.when).c_str(), e.msg_id,
                row != nullptr ? row->name : "(outside the catalogue)", ByteCount(e.length).c_str(),
                Hex(e.payload).c_str());
     }
-    const int closed = gps.gps_close();
+    if (InterruptSignal() != 0) printf("interrupted\n");
+    const int closed = gps.Close();
     printf("GpsClose() = %d\n", closed);
-    return kExitOk;
+    return ExitCode(kExitOk);
 }
 
 }  // namespace zemril_tool

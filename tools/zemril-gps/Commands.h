@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "Events.h"
 #include "GpsLibrary.h"
 
 namespace zemril_tool {
@@ -12,7 +13,6 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitNoResponse = 3;
-constexpr int kExitInterrupted = 130;
 
 int RunList(int argc, char** argv);
 int RunSend(int argc, char** argv);
@@ -28,5 +28,12 @@ std::string Quote(const char* word);
 bool WantsHelp(int argc, char** argv);
 // Loads the library, or says why not on standard error.
 bool LoadOrReport(GpsLibrary* gps);
+
+// The next response or indication, waiting at most `timeout_ms` (forever when negative).
+// False when none came in time, and at once, however often asked, once an interrupt came.
+bool AwaitEvent(Event* out, long timeout_ms);
+// `exit_code`, or the interrupt's (Interrupts.h) once one came: then the command was
+// interrupted, whatever else it did.
+int ExitCode(int exit_code);
 
 }  // namespace zemril_tool

@@ -1,7 +1,12 @@
 // The demo: a positioning stack's whole life against the emulated modem's built-in
 // scenario, told step by step as the stack sees it. The library's own log lines go to
 // the Android log, on standard error on a host.
+//
+// What the demo tells is what that scenario does, so it first makes sure that scenario
+// plays, and it tells each event only once it came, or once the one that the scenario
+// sends after it came. At the first step that does not go so, it stops.
 
+#include <dlfcn.h>
 #include <stdarg.h>
 #include <stdio.h>
 
@@ -11,6 +16,7 @@
 
 #include "Commands.h"
 #include "Events.h"
+#include "Interrupts.h"
 #include "Report.h"
 
 namespace zemril_tool {
@@ -26,10 +32,38 @@ const char kDemoHelp[] =
     "open, named requests and their responses, forwarded indications, the position\n"
     "update request 4101 with START and with STOP, ids outside the catalogue, a refused\n"
     "send, close. Standard output tells what the stack sees; the library's own log goes\n"
-    "to standard error.\n"
+    "to standard error. Against anything else (another scenario, a device's radio\n"
+    "client library) it says so and does nothing.\n"
     "\n"
-    "Exit code: 0 when every step went as the scenario says, 1 otherwise, 2 for bad\n"
-    "arguments, 130 when interrupted.\n";
+    "Exit code: 0 when every step went as the scenario says; 1 when it cannot run or a\n"
+    "step went otherwise (it stops there); 2 for bad arguments; 130 or 143 when Ctrl-C\n"
+    "or SIGTERM interrupted it.\n";
+
+// Why the radio client library the library under test will load is not the emulated one
+// playing its built-in scenario; empty when it is. The emulator tells through control
+// functions of its own, which a device's library does not have. The library loads
+// libzemril-client.so by this same name, so it gets the one asked here, already loaded.
+std::string WhyNotTheBuiltInScenario() {
+    void* client = InLibrary("dlopen of libzemril-client.so",
+                             [] { return dlopen("libzemril-client.so", RTLD_NOW); });
+    if (client == nullptr) {
+        const char* reason = dlerror();
+        return reason != nullptr ? reason : "cannot load libzemril-client.so";
+    }
+    using Query = int (*)();
+    const Query plays = reinterpret_cast<Query>(dlsym(client, "zemu_plays_default_scenario"));
+    const Query missing = reinterpret_cast<Query>(dlsym(client, "zemu_missing_entries"));
+    if (plays == nullptr || missing == nullptr) {
+        return "the libzemril-client.so on the library search path is not the emulated one";
+    }
+    if (InLibrary("zemu_missing_entries", missing) != 0) {
+        return "the emulated libzemril-client.so on the library search path lacks entry points";
+    }
+    if (InLibrary("zemu_plays_default_scenario", plays) == 0) {
+        return "the emulated modem plays another scenario (ZEMRIL_EMULATOR_SCENARIO is set)";
+    }
+    return "";
+}
 
 struct Expected {
     Event::Kind kind;
@@ -51,18 +85,24 @@ class Demo {
     int Run();
 
   private:
+    // The life from the open on; false at the first step that did not go as the scenario
+    // says, or at an interrupt.
+    bool Life();
     void Step(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
     void Note(const char* text) { printf("    %s\n", text); }
-    int Named(const char* name, std::vector<unsigned char> payload, unsigned int channel);
-    int Any(unsigned int id, std::vector<unsigned char> payload, unsigned int channel);
-    void Expect(std::initializer_list<Expected> events);
-    void ExpectNothingElse();
-    void Check(bool as_expected) { ok_ = ok_ && as_expected; }
+    // Sends with the request's function (or RequestAGPS); true when it returned `expected`.
+    bool Named(const char* name, std::vector<unsigned char> payload, unsigned int channel,
+               int expected);
+    bool Any(unsigned int id, std::vector<unsigned char> payload, unsigned int channel,
+             int expected);
+    // Waits for each event in turn and prints what came; true when all came as expected.
+    bool Expect(std::initializer_list<Expected> events);
+    // What is queued beyond the expected: the stack should have seen nothing more.
+    bool ExpectNothingElse();
 
     const GpsLibrary& gps_;
     int step_ = 0;
-    bool ok_ = true;
-    bool interrupted_ = false;
+    bool open_ = false;
 };
 
 void Demo::Step(const char* fmt, ...) {
@@ -74,55 +114,112 @@ void Demo::Step(const char* fmt, ...) {
     printf("%2d. %s\n", ++step_, text);
 }
 
-int Demo::Named(const char* name, std::vector<unsigned char> payload, unsigned int channel) {
+bool Demo::Named(const char* name, std::vector<unsigned char> payload, unsigned int channel,
+                 int expected) {
     const RequestRow* row = FindRequest(name);
-    const int status = gps_.Named(*row)(payload.empty() ? nullptr : payload.data(),
-                                        static_cast<int>(payload.size()), OnResponse, channel);
+    const int status = gps_.Send(*row, payload.empty() ? nullptr : payload.data(),
+                                 static_cast<int>(payload.size()), OnResponse, channel);
     Step("%s(%s, channel %u) = %d: %s", name, ByteCount(payload.size()).c_str(), channel, status,
          RequestStatusWords(status));
-    return status;
+    return status == expected && InterruptSignal() == 0;
 }
 
-int Demo::Any(unsigned int id, std::vector<unsigned char> payload, unsigned int channel) {
-    const int status = gps_.request_agps(id, payload.empty() ? nullptr : payload.data(),
-                                         static_cast<int>(payload.size()), OnResponse, channel);
+bool Demo::Any(unsigned int id, std::vector<unsigned char> payload, unsigned int channel,
+               int expected) {
+    const int status = gps_.SendAny(id, payload.empty() ? nullptr : payload.data(),
+                                    static_cast<int>(payload.size()), OnResponse, channel);
     Step("RequestAGPS(%u, %s, channel %u) = %d: %s", id, ByteCount(payload.size()).c_str(), channel,
          status, RequestStatusWords(status));
-    return status;
+    return status == expected && InterruptSignal() == 0;
 }
 
-// Waits for each event in turn and prints what came.
-void Demo::Expect(std::initializer_list<Expected> events) {
+bool Demo::Expect(std::initializer_list<Expected> events) {
     for (const Expected& x : events) {
-        if (interrupted_) return;
         Event e;
-        if (!NextEvent(&e, kWaitMs)) {
-            printf("      nothing came within %ld ms (%s was due)\n", kWaitMs,
-                   DescribeExpected(x).c_str());
-            Check(false);
-            return;
-        }
-        if (e.kind == Event::kInterrupt) {
-            interrupted_ = true;
-            return;
+        if (!AwaitEvent(&e, kWaitMs)) {
+            if (InterruptSignal() == 0) {
+                printf("      nothing came within %ld ms (%s was due)\n", kWaitMs,
+                       DescribeExpected(x).c_str());
+            }
+            return false;
         }
         const bool as_expected = e.kind == x.kind && e.msg_id == x.msg_id;
         printf("      %s%s\n", Describe(e).c_str(),
                as_expected ? "" : ("   (" + DescribeExpected(x) + " was due)").c_str());
-        Check(as_expected);
+        if (!as_expected) return false;
     }
+    return true;
 }
 
-// What is queued beyond the expected: the stack should have seen nothing more.
-void Demo::ExpectNothingElse() {
+bool Demo::ExpectNothingElse() {
+    bool nothing = true;
     for (const Event& e : TakeEvents()) {
-        if (e.kind == Event::kInterrupt) {
-            interrupted_ = true;
-            continue;
-        }
+        if (e.kind == Event::kInterrupt) continue;
         printf("      %s   (not due)\n", Describe(e).c_str());
-        Check(false);
+        nothing = false;
     }
+    return nothing && InterruptSignal() == 0;
+}
+
+bool Demo::Life() {
+    Note("the connection is subscribed to the 30 indications and the relay is registered");
+
+    Step("The modem speaks first; the stack's callback receives:");
+    if (!Expect({{Event::kIndication, RILC_UNSOL_GPS_LPP_REQUEST_CAPABILITIES},
+                 {Event::kIndication, RILC_UNSOL_SIM_OPERATOR_NUMERIC}})) {
+        return false;
+    }
+    // Raised between the two, and not forwarded, or it would have come before 2014.
+    Note("between them the modem raised 4050, outside the catalogue: the library logs it as");
+    Note("unknown and drops it");
+
+    if (!Named("LppProvideCapabilitiesInd", {0x01, 0x02, 0x03}, 1, ZEMRIL_GPS_SUCCESS) ||
+        !Expect({{Event::kResponse, 209},
+                 {Event::kIndication, RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA}})) {
+        return false;
+    }
+    if (!Named("IndLppRequestAssistData", {0x0a}, 1, ZEMRIL_GPS_SUCCESS) ||
+        !Expect({{Event::kResponse, 210}})) {
+        return false;
+    }
+    if (!Named("GpsMoLocationReq", {0x01}, 2, ZEMRIL_GPS_SUCCESS) ||
+        !Expect({{Event::kResponse, 203},
+                 {Event::kIndication, RILC_UNSOL_GPS_LPP_REQUEST_LOCATION_INFO}})) {
+        return false;
+    }
+    // 4101 comes before the response, which proves it was delivered, and not forwarded.
+    if (!Named("GpsControlPlaneEnable", {0x01}, 1, ZEMRIL_GPS_SUCCESS) ||
+        !Expect({{Event::kResponse, 222}}) || !ExpectNothingElse()) {
+        return false;
+    }
+    Note("before answering, the modem raised 4101 with state START: the library decodes it");
+    Note("and logs the state; the stack's callback is not called");
+
+    if (!Named("IndReleaseGps", {}, 1, ZEMRIL_GPS_SUCCESS) ||
+        !Expect({{Event::kResponse, 207}, {Event::kIndication, RILC_UNSOL_GPS_RELEASE_GPS}})) {
+        return false;
+    }
+    Note("before answering, the modem raised 4101 with state STOP: decoded and logged,");
+    Note("not forwarded");
+
+    if (!Any(300, {0x00}, 1, ZEMRIL_GPS_SUCCESS) || !Expect({{Event::kResponse, 300}})) {
+        return false;
+    }
+    Note("300 is none of the 26 named requests: RequestAGPS carries any id");
+
+    if (!Named("LppGpsErrorInd", {0x01}, 1, ZEMRIL_GPS_SEND_REFUSED)) return false;
+    Note("a refused send gets no response");
+
+    const int closed = gps_.Close();
+    open_ = false;
+    Step("GpsClose() = %d: closed", closed);
+    if (closed != ZEMRIL_GPS_SUCCESS) return false;
+
+    if (!Named("GpsSetFreqAiding", {}, ZEMRIL_GPS_DEFAULT_CHANNEL, ZEMRIL_GPS_NO_CONNECTION)) {
+        return false;
+    }
+    Note("after the close nothing reaches the radio client library");
+    return ExpectNothingElse();
 }
 
 int Demo::Run() {
@@ -130,72 +227,29 @@ int Demo::Run() {
         "zemril-gps demo: a positioning stack's life against the emulated modem\n"
         "(the library's own log lines go to standard error)\n\n");
 
-    const int registered = gps_.register_callback(OnIndication);
+    const int registered = gps_.Register(OnIndication);
     Step("RegisterCallback(the stack's indication callback) = %d: %s", registered,
          RegisterStatusWords(registered));
-    const int opened = gps_.gps_open();
-    Step("GpsOpen() = %d: %s", opened, OpenStatusWords(opened));
-    if (registered != ZEMRIL_GPS_SUCCESS || opened != ZEMRIL_GPS_SUCCESS) {
-        printf("\ndemo: stopped: the connection is not open\n");
-        return kExitFailed;
+    bool went = registered == ZEMRIL_GPS_SUCCESS && InterruptSignal() == 0;
+    if (went) {
+        const int opened = gps_.Open();
+        open_ = opened == ZEMRIL_GPS_SUCCESS;
+        Step("GpsOpen() = %d: %s", opened, OpenStatusWords(opened));
+        went = open_ && InterruptSignal() == 0 && Life();
     }
-    Note("the connection is subscribed to the 30 indications and the relay is registered");
+    if (open_) {
+        const int closed = gps_.Close();
+        printf("    GpsClose() = %d: closed, since the demo stops here\n", closed);
+    }
 
-    Step("The modem speaks first; the stack's callback receives:");
-    Expect({{Event::kIndication, RILC_UNSOL_GPS_LPP_REQUEST_CAPABILITIES},
-            {Event::kIndication, RILC_UNSOL_SIM_OPERATOR_NUMERIC}});
-    Note("between them the modem raised 4050, outside the catalogue: the library logs it as");
-    Note("unknown and drops it");
-
-    Check(Named("LppProvideCapabilitiesInd", {0x01, 0x02, 0x03}, 1) == ZEMRIL_GPS_SUCCESS);
-    Expect({{Event::kResponse, 209}, {Event::kIndication, RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA}});
-
-    Check(Named("IndLppRequestAssistData", {0x0a}, 1) == ZEMRIL_GPS_SUCCESS);
-    Expect({{Event::kResponse, 210}});
-
-    Check(Named("GpsMoLocationReq", {0x01}, 2) == ZEMRIL_GPS_SUCCESS);
-    Expect(
-        {{Event::kResponse, 203}, {Event::kIndication, RILC_UNSOL_GPS_LPP_REQUEST_LOCATION_INFO}});
-
-    Check(Named("GpsControlPlaneEnable", {0x01}, 1) == ZEMRIL_GPS_SUCCESS);
-    Expect({{Event::kResponse, 222}});
-    ExpectNothingElse();
-    Note("before answering, the modem raised 4101 with state START: the library decodes it");
-    Note("and logs the state; the stack's callback is not called");
-
-    Check(Named("IndReleaseGps", {}, 1) == ZEMRIL_GPS_SUCCESS);
-    Expect({{Event::kResponse, 207}, {Event::kIndication, RILC_UNSOL_GPS_RELEASE_GPS}});
-    Note("before answering, the modem raised 4101 with state STOP: decoded and logged,");
-    Note("not forwarded");
-
-    Check(Any(300, {0x00}, 1) == ZEMRIL_GPS_SUCCESS);
-    Expect({{Event::kResponse, 300}});
-    Note("300 is none of the 26 named requests: RequestAGPS carries any id");
-
-    Check(Named("LppGpsErrorInd", {0x01}, 1) == ZEMRIL_GPS_SEND_REFUSED);
-    Note("a refused send gets no response");
-
-    const int closed = gps_.gps_close();
-    Step("GpsClose() = %d: closed", closed);
-    Check(closed == ZEMRIL_GPS_SUCCESS);
-
-    Check(Named("GpsSetFreqAiding", {}, ZEMRIL_GPS_DEFAULT_CHANNEL) == ZEMRIL_GPS_NO_CONNECTION);
-    Note("after the close nothing reaches the radio client library");
-    ExpectNothingElse();
-
-    if (interrupted_) {
+    if (InterruptSignal() != 0) {
         printf("\ndemo: interrupted\n");
-        return kExitInterrupted;
+    } else if (went) {
+        printf("\ndemo: every step went as the built-in scenario says\n");
+    } else {
+        printf("\ndemo: stopped: that step did not go as the built-in scenario says\n");
     }
-    if (!ok_) {
-        printf(
-            "\ndemo: some steps did not go as the built-in scenario says\n"
-            "(is ZEMRIL_EMULATOR_SCENARIO set, or another libzemril-client.so first on the "
-            "search path?)\n");
-        return kExitFailed;
-    }
-    printf("\ndemo: every step went as the built-in scenario says\n");
-    return kExitOk;
+    return ExitCode(went ? kExitOk : kExitFailed);
 }
 
 }  // namespace
@@ -207,9 +261,18 @@ int RunDemo(int argc, char** argv) {
     }
     if (argc > 0) return UsageError("demo", "unexpected '%s'", Quote(argv[0]).c_str());
 
-    WatchInterrupts();
+    WatchInterrupts(OnInterrupt);
+    const std::string why_not = WhyNotTheBuiltInScenario();
+    if (!why_not.empty()) {
+        fprintf(stderr,
+                "zemril-gps: demo: needs the emulated modem playing its built-in scenario: "
+                "%s\n",
+                why_not.c_str());
+        return ExitCode(kExitFailed);
+    }
     GpsLibrary gps;
-    if (!LoadOrReport(&gps)) return kExitFailed;
+    if (!LoadOrReport(&gps)) return ExitCode(kExitFailed);
+    if (InterruptSignal() != 0) return InterruptExitCode();
     return Demo(gps).Run();
 }
 

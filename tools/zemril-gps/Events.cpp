@@ -1,9 +1,6 @@
 #include "Events.h"
 
-#include <pthread.h>
-#include <signal.h>
-#include <stdio.h>
-#include <unistd.h>
+#include <time.h>
 
 #include <chrono>
 
@@ -38,30 +35,6 @@ Event Copy(Event::Kind kind, unsigned int msg_id, void* data, unsigned long leng
     return e;
 }
 
-sigset_t InterruptSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    return set;
-}
-
-void* WaitForInterrupts(void*) {
-    const sigset_t set = InterruptSignals();
-    bool interrupted = false;
-    for (;;) {
-        int signal_number = 0;
-        if (sigwait(&set, &signal_number) != 0) continue;
-        if (interrupted) _exit(128 + signal_number);
-        interrupted = true;
-        Event e;
-        e.kind = Event::kInterrupt;
-        e.status = signal_number;
-        Push(std::move(e));
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 bool NextEvent(Event* out, long timeout_ms) {
@@ -83,16 +56,11 @@ void OnIndication(unsigned int msgId, void* data, unsigned long length, unsigned
     Push(Copy(Event::kIndication, msgId, data, length, channel));
 }
 
-void WatchInterrupts() {
-    const sigset_t set = InterruptSignals();
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    pthread_t watcher;
-    if (pthread_create(&watcher, nullptr, WaitForInterrupts, nullptr) != 0) {
-        // Without a watcher the signals must keep their default effect.
-        pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
-        return;
-    }
-    pthread_detach(watcher);
+void OnInterrupt(int signal_number) {
+    Event e;
+    e.kind = Event::kInterrupt;
+    e.status = signal_number;
+    Push(std::move(e));
 }
 
 }  // namespace zemril_tool

@@ -33,9 +33,8 @@ void OnResponse(unsigned int msgId, int status, void* data, unsigned long length
                 unsigned int channel);
 void OnIndication(unsigned int msgId, void* data, unsigned long length, unsigned int channel);
 
-// Turns Ctrl-C (SIGINT) and SIGTERM into a kInterrupt event; a second one ends the
-// process at once. Call it before anything starts a thread: the signals are blocked in
-// the calling thread, and every thread started later inherits that.
-void WatchInterrupts();
+// What the interrupt watcher (Interrupts.h) is handed: queues a kInterrupt event with the
+// signal's number as its status.
+void OnInterrupt(int signal_number);
 
 }  // namespace zemril_tool

@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include "Interrupts.h"
+
 namespace zemril_tool {
 
 namespace {
@@ -16,8 +18,29 @@ bool Resolve(void* library, const char* name, Fn* slot, std::string* error) {
 
 }  // namespace
 
+int GpsLibrary::Open() const { return InLibrary("GpsOpen", gps_open); }
+
+int GpsLibrary::Close() const { return InLibrary("GpsClose", gps_close); }
+
+int GpsLibrary::Register(UnsolicitedResponseHandler callback) const {
+    return InLibrary("RegisterCallback", [&] { return register_callback(callback); });
+}
+
+int GpsLibrary::Send(const RequestRow& row, void* data, int length, ResponseCallback callback,
+                     unsigned int channel) const {
+    const RequestFunction request = requests[&row - kRequests];
+    return InLibrary(row.name, [&] { return request(data, length, callback, channel); });
+}
+
+int GpsLibrary::SendAny(unsigned int id, void* data, int length, ResponseCallback callback,
+                        unsigned int channel) const {
+    return InLibrary("RequestAGPS",
+                     [&] { return request_agps(id, data, length, callback, channel); });
+}
+
 bool LoadGpsLibrary(GpsLibrary* out, std::string* error) {
-    void* library = dlopen("libzemril-gps.so", RTLD_NOW);
+    void* library = InLibrary("dlopen of libzemril-gps.so",
+                              [] { return dlopen("libzemril-gps.so", RTLD_NOW); });
     if (library == nullptr) {
         const char* reason = dlerror();
         *error = std::string("cannot load libzemril-gps.so: ") + (reason ? reason : "unknown");

@@ -27,7 +27,17 @@ struct GpsLibrary {
     decltype(&RequestAGPS) request_agps;
     RequestFunction requests[kRequestCount];  // in the order of kRequests
 
-    RequestFunction Named(const RequestRow& row) const { return requests[&row - kRequests]; }
+    // The tool calls the library through these: each is marked as a library call
+    // (Interrupts.h), so that an interrupt knows when the main thread waits inside one.
+    int Open() const;
+    int Close() const;
+    int Register(UnsolicitedResponseHandler callback) const;
+    // The request of `row`, with its own function.
+    int Send(const RequestRow& row, void* data, int length, ResponseCallback callback,
+             unsigned int channel) const;
+    // Any id, with RequestAGPS.
+    int SendAny(unsigned int id, void* data, int length, ResponseCallback callback,
+                unsigned int channel) const;
 };
 
 // Loads "libzemril-gps.so" from the library search path and resolves every function the

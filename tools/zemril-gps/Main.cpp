@@ -23,6 +23,10 @@ const char kHelp[] =
     "library libzemril-client.so are found on the library search path; the library's\n"
     "log goes to the Android log (standard error on a host).\n"
     "\n"
+    "Ctrl-C (SIGINT) or SIGTERM stops a command at the first one: it closes the\n"
+    "connection and exits with 130 or 143. A call into the library that has not\n"
+    "returned 0.3 s after the signal is not waited for; a second signal leaves at once.\n"
+    "\n"
     "Exit code 2 means bad arguments; each command's help gives the others.\n";
 
 struct Command {
