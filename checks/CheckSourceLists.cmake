@@ -24,8 +24,12 @@ set(cmake_only
     # the same sources as zemril-client, built once per entry point for the tests that
     # load them. Android.bp builds the complete one.
     "zemril-client-without-.*"
-    # The tool's end-to-end tests, which start the built tool as a child process.
+    # The tool's end-to-end tests, which start the built tool as a child process, and the
+    # client libraries they put in the tool's way: a decoy in its working directory, and a
+    # stand-in for a device's library that is not the emulator.
     "zemril_tool_tests"
+    "zemril_decoy_client"
+    "zemril_stand_in_client"
     # Unloading the library while the emulated modem still calls in: loads the library and
     # the emulator from the build tree by dlopen, in a process of its own per test.
     "zemril_unload_tests"
