@@ -19,4 +19,7 @@ endif()
 
 # Relocations resolved at load and their tables read-only from then on (full RELRO), no
 # executable stack, and no relocations against code.
-add_link_options(-Wl,-z,relro -Wl,-z,now -Wl,-z,noexecstack -Wl,-z,text)
+# Also given to the callers the install tests build against the staged install, since
+# they are executables this tree writes too.
+set(ZEMRIL_HARDENING_LINK_FLAGS -Wl,-z,relro -Wl,-z,now -Wl,-z,noexecstack -Wl,-z,text)
+add_link_options(${ZEMRIL_HARDENING_LINK_FLAGS})
