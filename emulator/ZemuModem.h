@@ -38,6 +38,8 @@ class Modem {
 
     // Whether the scenario refuses sends of `msg_id`.
     bool Refuses(unsigned int msg_id) const;
+    // Whether the scenario refuses every handler registration.
+    bool RefusesRegistration() const { return scenario_.refuse_registration; }
     // Actions queued or being delivered.
     unsigned long PendingCount() const { return queue_.size() + (delivering_ ? 1 : 0); }
 

@@ -8,6 +8,7 @@
 //     on 210 after 50ms indicate 4008    ... and raise 4008 50 ms after it
 //     on any respond 0                   answer sends that no `on ID` rule names
 //     refuse 203                         RILC_Send of 203 answers 1
+//     refuse registration                RILC_RegisterUnsolicitedHandler answers 1
 //
 // The parser is a pure function of the text, so that it can be tested and fuzzed alone.
 
@@ -44,6 +45,7 @@ struct Scenario {
     std::vector<Action> timed;        // indications, counted from a handler's registration
     std::vector<Reaction> reactions;  // in the order of the text
     std::vector<unsigned int> refused;
+    bool refuse_registration = false;
 };
 
 struct ParseError {

@@ -51,6 +51,7 @@ TEST_F(ScenarioParser, AcceptsEveryFormWithinItsBounds) {
         "on 210 respond 0 01FF\non 210 after 50ms indicate 4008 0102\non any respond 0",
         "on 210 respond -2147483648\non 211 respond 2147483647\non 0 respond 0 00",
         "refuse 203\nrefuse 4294967295",
+        "refuse registration\nrefuse registration",
         "\ton\t210\trespond\t0\t",
         "on 210 respond 0\r\nrefuse 203\r\n",
         "on 210 respond 0",  // no newline at the end
@@ -127,6 +128,8 @@ TEST_F(ScenarioParser, MalformedLinesGiveTheirNumberAndWhatIsWrong) {
         {"on 210 respond 0 01 02", 1, "unexpected '02' after the payload"},
         {"on 210 indicate", 1, "'indicate' needs a message id"},
         {"refuse 203 1", 1, "unexpected '1' after 'refuse ID'"},
+        {"refuse registration 1", 1, "unexpected '1' after 'refuse registration'"},
+        {"refuse registrations", 1, "'registrations' is not a message id (0 to 4294967295)"},
         {"on 1 after 1ms indicate 2 00 extra", 1, "too many words: a rule has at most 7"},
         {"indicate 4007\x01", 1, "unexpected byte 0x01: a rule is plain ASCII text"},
         {std::string("indicate 4007 0a\0", 17), 1,
