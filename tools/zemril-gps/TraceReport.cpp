@@ -222,7 +222,7 @@ std::string DescribeTraceEvent(const TraceEvent& e) {
         case TraceEvent::kIndication: {
             std::string out = Indication(e) + ": " + OutcomeWords(e);
             if (e.outcome == TraceEvent::kDecoded) {
-                out += e.state != nullptr ? Printf(", state %s (%02x)", e.state, e.state_byte)
+                out += e.state != nullptr ? Printf(", state %s, byte %02x", e.state, e.state_byte)
                                           : ", no state (no payload)";
             }
             return out;
