@@ -44,45 +44,47 @@ std::vector<Told> Story(const TraceResult& r) {
 // The fixtures' story, with the thread ids of the formats that carry them: the positioning
 // stack's main thread 1303, its sender threads 1310 and 1311, the radio client library's
 // thread 1320, and two more processes whose client library cannot be used.
-const std::vector<Told> kFixtureStory = {
-    {1303, 1303, "binding: instance created"},
-    {1303, 1303, "binding: libzemril-client.so loaded, its 7 entry points resolved"},
-    {1303, 1303, "GpsOpen = 0: open, indications subscribed and the relay registered"},
-    {1303, 1320,
-     "indication 4007 RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA, 4 bytes: dropped, no callback "
-     "registered"},
-    {1303, 1303, "RegisterCallback(0x5d2a40c0) = 0: registered"},
-    {1303, 1320,
-     "indication 4006 RILC_UNSOL_GPS_LPP_REQUEST_CAPABILITIES, 1 byte: forwarded to the "
-     "callback"},
-    {1303, 1310, "request 209 LppProvideCapabilitiesInd, 3 bytes = 0: accepted"},
-    {1303, 1311, "request 212 LppGpsErrorInd, 1 byte = 3: refused by the radio client library"},
-    {1303, 1320, "response 209 LppProvideCapabilitiesInd, status 0, 2 bytes, channel 1"},
-    {1303, 1320,
-     "indication 4007 RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA, 4 bytes: forwarded to the "
-     "callback"},
-    {1303, 1310, "request 216 SetGpsLockMode, length -1 = 3: not sent, invalid length"},
-    {1303, 1311, "request 4294967295 (RequestAGPS), 0 bytes = 0: accepted"},
-    {1303, 1320,
-     "indication 4101 RILC_UNSOL_NTN_UE_POSITION_UPDATE_REQ, 1 byte: decoded, state UNKNOWN, "
-     "byte 80"},
-    {1303, 1320,
-     "indication 4050 (outside the catalogue), 0 bytes: logged as unknown, not forwarded"},
-    {1303, 1320,
-     "indication 4101 RILC_UNSOL_NTN_UE_POSITION_UPDATE_REQ, 0 bytes: decoded, no state (no "
-     "payload)"},
-    {1303, 1303, "RegisterCallback = 7: refused, 0x5d2a40c0 is already registered"},
-    {1303, 1303, "GpsClose = 0: closed"},
-    {1303, 1311, "request 200 GpsSetFreqAiding, 0 bytes = 2: not sent, no connection open"},
-    {2040, 2040, "binding: instance created"},
-    {2040, 2040,
-     "binding: libzemril-client.so lacks RILC_Reconnect (dlsym failure), counted as absent"},
-    {2040, 2040, "binding: released, the entry points forgotten"},
-    {2040, 2040, "GpsOpen = 4: failed, no client handle, closed again"},
-    {2050, 2050, "binding: instance created"},
-    {2050, 2050, "binding: no client library (dlopen of libzemril-client.so failed)"},
-    {2050, 2050, "GpsOpen = 4: failed, no client handle, closed again"},
-};
+std::vector<Told> FixtureStory() {
+    return {
+        {1303, 1303, "binding: instance created"},
+        {1303, 1303, "binding: libzemril-client.so loaded, its 7 entry points resolved"},
+        {1303, 1303, "GpsOpen = 0: open, indications subscribed and the relay registered"},
+        {1303, 1320,
+         "indication 4007 RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA, 4 bytes: dropped, no callback "
+         "registered"},
+        {1303, 1303, "RegisterCallback(0x5d2a40c0) = 0: registered"},
+        {1303, 1320,
+         "indication 4006 RILC_UNSOL_GPS_LPP_REQUEST_CAPABILITIES, 1 byte: forwarded to the "
+         "callback"},
+        {1303, 1310, "request 209 LppProvideCapabilitiesInd, 3 bytes = 0: accepted"},
+        {1303, 1311, "request 212 LppGpsErrorInd, 1 byte = 3: refused by the radio client library"},
+        {1303, 1320, "response 209 LppProvideCapabilitiesInd, status 0, 2 bytes, channel 1"},
+        {1303, 1320,
+         "indication 4007 RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA, 4 bytes: forwarded to the "
+         "callback"},
+        {1303, 1310, "request 216 SetGpsLockMode, length -1 = 3: not sent, invalid length"},
+        {1303, 1311, "request 4294967295 (RequestAGPS), 0 bytes = 0: accepted"},
+        {1303, 1320,
+         "indication 4101 RILC_UNSOL_NTN_UE_POSITION_UPDATE_REQ, 1 byte: decoded, state UNKNOWN, "
+         "byte 80"},
+        {1303, 1320,
+         "indication 4050 (outside the catalogue), 0 bytes: logged as unknown, not forwarded"},
+        {1303, 1320,
+         "indication 4101 RILC_UNSOL_NTN_UE_POSITION_UPDATE_REQ, 0 bytes: decoded, no state (no "
+         "payload)"},
+        {1303, 1303, "RegisterCallback = 7: refused, 0x5d2a40c0 is already registered"},
+        {1303, 1303, "GpsClose = 0: closed"},
+        {1303, 1311, "request 200 GpsSetFreqAiding, 0 bytes = 2: not sent, no connection open"},
+        {2040, 2040, "binding: instance created"},
+        {2040, 2040,
+         "binding: libzemril-client.so lacks RILC_Reconnect (dlsym failure), counted as absent"},
+        {2040, 2040, "binding: released, the entry points forgotten"},
+        {2040, 2040, "GpsOpen = 4: failed, no client handle, closed again"},
+        {2050, 2050, "binding: instance created"},
+        {2050, 2050, "binding: no client library (dlopen of libzemril-client.so failed)"},
+        {2050, 2050, "GpsOpen = 4: failed, no client handle, closed again"},
+    };
+}
 
 std::vector<Told> WithoutThreads(std::vector<Told> story) {
     for (Told& t : story) t.tid = -1;
@@ -121,7 +123,7 @@ TEST(TraceReader, EveryFormatTellsTheSameStory) {
         const std::string text = ReadFixture(c.file);
         ASSERT_FALSE(text.empty());
         const TraceResult r = ReadTrace(text);
-        EXPECT_EQ(Story(r), c.thread_ids ? kFixtureStory : WithoutThreads(kFixtureStory));
+        EXPECT_EQ(Story(r), c.thread_ids ? FixtureStory() : WithoutThreads(FixtureStory()));
         EXPECT_EQ(r.summary.by_order, !c.thread_ids);
         EXPECT_EQ(TraceHeader(r).find("matched by order") != std::string::npos, !c.thread_ids);
         ExpectTheDamagedLine(r, text);
@@ -155,15 +157,15 @@ std::string WithUid(const std::string& line) {
 
 TEST(TraceReader, LineEndingsUidsAndChunksChangeNothing) {
     const std::string text = ReadFixture("threadtime.txt");
-    EXPECT_EQ(Story(ReadTrace(EachLine(text, Crlf))), kFixtureStory);
-    EXPECT_EQ(Story(ReadTrace(EachLine(text, WithUid))), kFixtureStory);
+    EXPECT_EQ(Story(ReadTrace(EachLine(text, Crlf))), FixtureStory());
+    EXPECT_EQ(Story(ReadTrace(EachLine(text, WithUid))), FixtureStory());
 
     // One byte at a time, and without the last newline.
     TraceReader reader;
     const std::string cut = text.substr(0, text.size() - 1);
     for (char c : cut) reader.Feed(&c, 1);
     const TraceResult r = reader.Finish();
-    EXPECT_EQ(Story(r), kFixtureStory);
+    EXPECT_EQ(Story(r), FixtureStory());
     EXPECT_EQ(r.summary.lines, ReadTrace(text).summary.lines);
 }
 
@@ -276,7 +278,7 @@ TEST(TraceReader, OutcomesTheLogDoesNotShowAreToldAsUnfinished) {
 
 TEST(TraceReader, JsonCarriesTheDocumentedFields) {
     const TraceResult r = ReadTrace(ReadFixture("threadtime.txt"));
-    ASSERT_EQ(r.events.size(), kFixtureStory.size());
+    ASSERT_EQ(r.events.size(), FixtureStory().size());
     EXPECT_EQ(TraceEventJson(r.events[3]),
               "{\"event\":\"indication\",\"line\":13,\"time\":\"12-30 06:28:47.020\",\"pid\":1303,"
               "\"tid\":1320,\"matched\":\"thread\",\"id\":4007,\"name\":\"RILC_UNSOL_GPS_LPP_"

@@ -35,10 +35,16 @@ using namespace zemril_test;
 
 namespace {
 
-const std::string kBuild = ZEMRIL_BUILD_DIR;
-const std::string kLibraryPath = "LD_LIBRARY_PATH=" + kBuild + "/lib:" + kBuild + "/emulator/";
+// The search path with the built library and one of the emulator's folders.
+std::string LibraryPath(const std::string& client) {
+    return std::string("LD_LIBRARY_PATH=") + ZEMRIL_BUILD_DIR + "/lib:" + ZEMRIL_BUILD_DIR +
+           "/emulator/" + client;
+}
+
 // Neither libzemril-gps.so nor any libzemril-client.so.
-const std::string kNoLibraries = "LD_LIBRARY_PATH=" + kBuild + "/emulator/none";
+std::string NoLibraries() {
+    return std::string("LD_LIBRARY_PATH=") + ZEMRIL_BUILD_DIR + "/emulator/none";
+}
 
 // A file for one test, removed when the test ends.
 class TempFile {
@@ -90,12 +96,6 @@ std::vector<Told> EventLines(const std::string& out) {
     return story;
 }
 
-const Told kCreated{"caller", "binding: instance created"};
-const Told kLoaded{"caller", "binding: libzemril-client.so loaded, its 7 entry points resolved"};
-const Told kOpened{"caller", "GpsOpen = 0: open, indications subscribed and the relay registered"};
-const Told kClosed{"caller", "GpsClose = 0: closed"};
-const Told kNoHandle{"caller", "GpsOpen = 4: failed, no client handle, closed again"};
-
 struct Case {
     std::string name;
     std::vector<std::string> args;
@@ -105,6 +105,13 @@ struct Case {
 };
 
 std::vector<Case> Cases() {
+    const Told kCreated{"caller", "binding: instance created"};
+    const Told kLoaded{"caller",
+                       "binding: libzemril-client.so loaded, its 7 entry points resolved"};
+    const Told kOpened{"caller",
+                       "GpsOpen = 0: open, indications subscribed and the relay registered"};
+    const Told kClosed{"caller", "GpsClose = 0: closed"};
+    const Told kNoHandle{"caller", "GpsOpen = 4: failed, no client handle, closed again"};
     std::vector<Case> cases = {
         {"demo",
          {"demo"},
@@ -212,7 +219,7 @@ std::vector<Case> Cases() {
 TEST(TraceOfTheToolsRun, TellsExactlyWhatHappenedOnEachThread) {
     for (const Case& c : Cases()) {
         SCOPED_TRACE(c.name);
-        std::vector<std::string> env = {kLibraryPath + c.client};
+        std::vector<std::string> env = {LibraryPath(c.client)};
         std::unique_ptr<TempFile> scenario;
         if (c.scenario != nullptr) {
             scenario = std::make_unique<TempFile>("scenario", c.scenario);
@@ -222,7 +229,7 @@ TEST(TraceOfTheToolsRun, TellsExactlyWhatHappenedOnEachThread) {
         ASSERT_NE(run.err, "");
         const TempFile log("log", run.err);
 
-        const ToolResult traced = RunTool({"trace", log.path()}, {kNoLibraries});
+        const ToolResult traced = RunTool({"trace", log.path()}, {NoLibraries()});
         EXPECT_EQ(traced.exit_code, 0) << traced.err;
         EXPECT_EQ(traced.err, "");
         EXPECT_EQ(EventLines(traced.out), c.story) << traced.out << "\nfrom:\n" << run.err;
@@ -233,21 +240,21 @@ TEST(TraceOfTheToolsRun, TellsExactlyWhatHappenedOnEachThread) {
 }
 
 TEST(TraceOfTheToolsRun, ReadsStandardInputAndWritesJsonLines) {
-    const ToolResult demo = RunTool({"demo"}, {kLibraryPath + "full"});
+    const ToolResult demo = RunTool({"demo"}, {LibraryPath("full")});
     ASSERT_EQ(demo.exit_code, 0) << demo.out << demo.err;
     const TempFile log("log", demo.err);
 
-    const ToolResult from_file = RunTool({"trace", log.path()}, {kNoLibraries});
+    const ToolResult from_file = RunTool({"trace", log.path()}, {NoLibraries()});
     for (const std::vector<std::string>& args :
          std::vector<std::vector<std::string>>{{"trace"}, {"trace", "-"}}) {
-        const ToolResult from_stdin = RunTool(args, {kNoLibraries}, log.path());
+        const ToolResult from_stdin = RunTool(args, {NoLibraries()}, log.path());
         EXPECT_EQ(from_stdin.exit_code, 0) << from_stdin.err;
         EXPECT_EQ(from_stdin.out, from_file.out);
     }
     EXPECT_NE(from_file.out.find("\nAnomalies (3)\n"), std::string::npos) << from_file.out;
 
     // One object per event, in the same order and with the same words, then the summary.
-    const ToolResult json = RunTool({"trace", "--json", log.path()}, {kNoLibraries});
+    const ToolResult json = RunTool({"trace", "--json", log.path()}, {NoLibraries()});
     EXPECT_EQ(json.exit_code, 0) << json.err;
     const std::vector<std::string> objects = SplitLines(json.out);
     const std::vector<Told> story = EventLines(from_file.out);
@@ -264,16 +271,16 @@ TEST(TraceOfTheToolsRun, ReadsStandardInputAndWritesJsonLines) {
 TEST(TraceOfTheToolsRun, ArgumentsAndUnreadableFiles) {
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"trace", "a", "b"}, {"trace", "--bogus"}, {"trace", ""}}) {
-        const ToolResult r = RunTool(args, {kNoLibraries});
+        const ToolResult r = RunTool(args, {NoLibraries()});
         EXPECT_EQ(r.exit_code, 2) << r.err;
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(SplitLines(r.err).size(), 1u) << r.err;
     }
     const ToolResult missing =
-        RunTool({"trace", ::testing::TempDir() + "zemril-no-such-log"}, {kNoLibraries});
+        RunTool({"trace", ::testing::TempDir() + "zemril-no-such-log"}, {NoLibraries()});
     EXPECT_EQ(missing.exit_code, 1);
     EXPECT_NE(missing.err.find("cannot read"), std::string::npos) << missing.err;
-    const ToolResult help = RunTool({"trace", "--help"}, {kNoLibraries});
+    const ToolResult help = RunTool({"trace", "--help"}, {NoLibraries()});
     EXPECT_EQ(help.exit_code, 0);
     EXPECT_EQ(help.out.rfind("usage: zemril-gps trace", 0), 0u) << help.out;
 }
