@@ -101,12 +101,14 @@ std::string Status(const TraceEvent& e) { return e.status >= 0 ? Printf(" = %d",
 const char* KindKey(TraceEvent::Kind kind) {
     static constexpr const char* kKeys[] = {"binding", "register",   "open",    "close",
                                             "request", "indication", "response"};
+    static_assert(sizeof(kKeys) / sizeof(kKeys[0]) == TraceEvent::kResponse + 1);
     return kKeys[kind];
 }
 
 const char* StepKey(TraceEvent::Step step) {
     static constexpr const char* kKeys[] = {
         "created", "loaded", "no-client-library", "entry-point-missing", "released", "destroyed"};
+    static_assert(sizeof(kKeys) / sizeof(kKeys[0]) == TraceEvent::kDestroyed + 1);
     return kKeys[step];
 }
 
@@ -117,6 +119,7 @@ const char* OutcomeKey(TraceEvent::Outcome outcome) {
         "invalid-length", "forwarded",          "decoded",
         "unknown-id",     "no-callback",        "unfinished",
         "registered",     "already-registered", "none"};
+    static_assert(sizeof(kKeys) / sizeof(kKeys[0]) == TraceEvent::kNone + 1);
     return kKeys[outcome];
 }
 
