@@ -253,6 +253,7 @@ ZEMU_EXPORT int RILC_RegisterUnsolicitedHandler(void* client, UnsolicitedRespons
     call.client = client;
     call.handler = handler;
     call.result = s.results[ZEMU_RILC_REGISTER_UNSOLICITED_HANDLER];
+    if (call.result == 0 && s.modem.RefusesRegistration()) call.result = 1;
     if (call.result == 0) {
         s.handler = handler;
         if (IsOpenConnection(s, client)) s.modem.HandlerRegistered(held, client, handler);

@@ -45,6 +45,8 @@ class Modem {
     bool BlocksSend(unsigned int msg_id) const;
     // Holds the calling entry point, without the lock, until another scenario plays.
     void Hold(Lock& held);
+    // Whether the scenario refuses every handler registration.
+    bool RefusesRegistration() const { return scenario_.refuse_registration; }
     // Actions queued or being delivered.
     unsigned long PendingCount() const { return queue_.size() + (delivering_ ? 1 : 0); }
 

@@ -180,10 +180,15 @@ bool LineParser::On() {
     return true;
 }
 
-// refuse ID
+// refuse ID | refuse registration
 bool LineParser::Refuse() {
     unsigned int id = 0;
     if (count_ < 2) return Fail("'refuse' needs a message id");
+    if (words_[1].Is("registration")) {
+        if (!End(2, "'refuse registration'")) return false;
+        scenario_->refuse_registration = true;
+        return true;
+    }
     if (!Id(1, "message id", &id) || !End(2, "'refuse ID'") || !RoomForARule()) return false;
     scenario_->refused.push_back(id);
     return true;

@@ -47,6 +47,7 @@ struct Scenario {
     std::vector<Reaction> reactions;  // in the order of the text
     std::vector<unsigned int> refused;
     Blocks blocks;
+    bool refuse_registration = false;
 };
 
 struct ParseError {

@@ -53,6 +53,7 @@ TEST_F(ScenarioParser, AcceptsEveryFormWithinItsBounds) {
         "refuse 203\nrefuse 4294967295",
         "block open\nblock close\nblock send 210\nblock send any\nblock send 4294967295",
         "block open\nblock open   # twice is once",
+        "refuse registration\nrefuse registration",
         "\ton\t210\trespond\t0\t",
         "on 210 respond 0\r\nrefuse 203\r\n",
         "on 210 respond 0",  // no newline at the end
@@ -142,6 +143,8 @@ TEST_F(ScenarioParser, MalformedLinesGiveTheirNumberAndWhatIsWrong) {
         {"block send 210 211", 1, "unexpected '211' after 'block send ID'"},
         {"block send any 0", 1, "unexpected '0' after 'block send any'"},
         {Repeat("refuse 1\n", 1000) + Repeat("block send 1\n", 25), 1025, "more than 1024 rules"},
+        {"refuse registration 1", 1, "unexpected '1' after 'refuse registration'"},
+        {"refuse registrations", 1, "'registrations' is not a message id (0 to 4294967295)"},
         {"on 1 after 1ms indicate 2 00 extra", 1, "too many words: a rule has at most 7"},
         {"indicate 4007\x01", 1, "unexpected byte 0x01: a rule is plain ASCII text"},
         {std::string("indicate 4007 0a\0", 17), 1,

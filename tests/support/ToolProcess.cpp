@@ -54,8 +54,8 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 
 }  // namespace
 
-ToolProcess::ToolProcess(const std::vector<std::string>& args,
-                         const std::vector<std::string>& env) {
+ToolProcess::ToolProcess(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                         const std::string& input) {
     std::vector<std::string> argv = Words(ZEMRIL_TOOL_LAUNCHER);
     argv.push_back(ZEMRIL_GPS_TOOL);
     argv.insert(argv.end(), args.begin(), args.end());
@@ -73,7 +73,8 @@ ToolProcess::ToolProcess(const std::vector<std::string>& args,
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, input.empty() ? "/dev/null" : input.c_str(),
+                                     O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
     posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
     pid_t pid = -1;
@@ -159,8 +160,9 @@ ToolResult ToolProcess::Finish(std::chrono::milliseconds timeout) {
     return {code, out_, err_};
 }
 
-ToolResult RunTool(const std::vector<std::string>& args, const std::vector<std::string>& env) {
-    ToolProcess tool(args, env);
+ToolResult RunTool(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                   const std::string& input) {
+    ToolProcess tool(args, env, input);
     return tool.Finish();
 }
 

@@ -26,9 +26,10 @@ class ToolProcess {
     static constexpr std::chrono::seconds kPatience{60};
 
     // Starts the tool with `args`, in this process's environment less
-    // ZEMRIL_EMULATOR_SCENARIO, plus the "NAME=value" entries of `env`.
+    // ZEMRIL_EMULATOR_SCENARIO, plus the "NAME=value" entries of `env`, reading the file
+    // `input` on its standard input (nothing when empty).
     explicit ToolProcess(const std::vector<std::string>& args,
-                         const std::vector<std::string>& env = {});
+                         const std::vector<std::string>& env = {}, const std::string& input = "");
     ~ToolProcess();
     ToolProcess(const ToolProcess&) = delete;
     ToolProcess& operator=(const ToolProcess&) = delete;
@@ -58,7 +59,8 @@ class ToolProcess {
 };
 
 // Runs the tool to its end.
-ToolResult RunTool(const std::vector<std::string>& args, const std::vector<std::string>& env = {});
+ToolResult RunTool(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+                   const std::string& input = "");
 
 // The lines of `text`, without their newlines.
 std::vector<std::string> SplitLines(const std::string& text);

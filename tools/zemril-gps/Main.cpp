@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "Commands.h"
+#include "TraceCommand.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ const char kHelp[] =
     "  send     sends one request and prints its response\n"
     "  listen   prints the indications the library forwards, as they arrive\n"
     "  demo     a positioning stack's whole life against the emulated modem\n"
+    "  trace    the library's story in a log taken anywhere; loads no library\n"
     "\n"
     "`zemril-gps COMMAND --help` tells more. libzemril-gps.so and the radio client\n"
     "library libzemril-client.so are found on the library search path; the library's\n"
@@ -35,10 +37,9 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"list", zemril_tool::RunList},
-    {"send", zemril_tool::RunSend},
-    {"listen", zemril_tool::RunListen},
-    {"demo", zemril_tool::RunDemo},
+    {"list", zemril_tool::RunList},     {"send", zemril_tool::RunSend},
+    {"listen", zemril_tool::RunListen}, {"demo", zemril_tool::RunDemo},
+    {"trace", zemril_tool::RunTrace},
 };
 
 }  // namespace

@@ -1,0 +1,325 @@
+// The trace reader on logs written by hand: the same story in logcat's threadtime, time
+// and brief forms and the host liblog's, with other tags in between and two sender
+// threads beside the radio client library's; lines tied per thread; damaged lines counted
+// and never fatal.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Trace.h"
+#include "TraceReport.h"
+
+using namespace zemril_tool;
+
+namespace {
+
+std::string ReadFixture(const std::string& name) {
+    std::ifstream in(std::string(ZEMRIL_TRACE_DATA) + "/" + name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct Told {
+    long pid;
+    long tid;
+    std::string what;
+
+    bool operator==(const Told& o) const { return pid == o.pid && tid == o.tid && what == o.what; }
+};
+
+void PrintTo(const Told& t, std::ostream* os) { *os << t.pid << "/" << t.tid << " " << t.what; }
+
+std::vector<Told> Story(const TraceResult& r) {
+    std::vector<Told> out;
+    for (const TraceEvent& e : r.events) out.push_back({e.pid, e.tid, DescribeTraceEvent(e)});
+    return out;
+}
+
+// The fixtures' story, with the thread ids of the formats that carry them: the positioning
+// stack's main thread 1303, its sender threads 1310 and 1311, the radio client library's
+// thread 1320, and two more processes whose client library cannot be used.
+std::vector<Told> FixtureStory() {
+    return {
+        {1303, 1303, "binding: instance created"},
+        {1303, 1303, "binding: libzemril-client.so loaded, its 7 entry points resolved"},
+        {1303, 1303, "GpsOpen = 0: open, indications subscribed and the relay registered"},
+        {1303, 1320,
+         "indication 4007 RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA, 4 bytes: dropped, no callback "
+         "registered"},
+        {1303, 1303, "RegisterCallback(0x5d2a40c0) = 0: registered"},
+        {1303, 1320,
+         "indication 4006 RILC_UNSOL_GPS_LPP_REQUEST_CAPABILITIES, 1 byte: forwarded to the "
+         "callback"},
+        {1303, 1310, "request 209 LppProvideCapabilitiesInd, 3 bytes = 0: accepted"},
+        {1303, 1311, "request 212 LppGpsErrorInd, 1 byte = 3: refused by the radio client library"},
+        {1303, 1320, "response 209 LppProvideCapabilitiesInd, status 0, 2 bytes, channel 1"},
+        {1303, 1320,
+         "indication 4007 RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA, 4 bytes: forwarded to the "
+         "callback"},
+        {1303, 1310, "request 216 SetGpsLockMode, length -1 = 3: not sent, invalid length"},
+        {1303, 1311, "request 4294967295 (RequestAGPS), 0 bytes = 0: accepted"},
+        {1303, 1320,
+         "indication 4101 RILC_UNSOL_NTN_UE_POSITION_UPDATE_REQ, 1 byte: decoded, state UNKNOWN, "
+         "byte 80"},
+        {1303, 1320,
+         "indication 4050 (outside the catalogue), 0 bytes: logged as unknown, not forwarded"},
+        {1303, 1320,
+         "indication 4101 RILC_UNSOL_NTN_UE_POSITION_UPDATE_REQ, 0 bytes: decoded, no state (no "
+         "payload)"},
+        {1303, 1303, "RegisterCallback = 7: refused, 0x5d2a40c0 is already registered"},
+        {1303, 1303, "GpsClose = 0: closed"},
+        {1303, 1311, "request 200 GpsSetFreqAiding, 0 bytes = 2: not sent, no connection open"},
+        {2040, 2040, "binding: instance created"},
+        {2040, 2040,
+         "binding: libzemril-client.so lacks RILC_Reconnect (dlsym failure), counted as absent"},
+        {2040, 2040, "binding: released, the entry points forgotten"},
+        {2040, 2040, "GpsOpen = 4: failed, no client handle, closed again"},
+        {2050, 2050, "binding: instance created"},
+        {2050, 2050, "binding: no client library (dlopen of libzemril-client.so failed)"},
+        {2050, 2050, "GpsOpen = 4: failed, no client handle, closed again"},
+    };
+}
+
+std::vector<Told> WithoutThreads(std::vector<Told> story) {
+    for (Told& t : story) t.tid = -1;
+    return story;
+}
+
+// Every line of `text` changed by `change`.
+std::string EachLine(const std::string& text, std::string (*change)(const std::string&)) {
+    std::string out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out += change(line) + "\n";
+    return out;
+}
+
+// The fixtures hold one line of the library's tag that is damaged: "msgId=abc".
+void ExpectTheDamagedLine(const TraceResult& r, const std::string& text) {
+    ASSERT_EQ(r.summary.unparsed, 1u);
+    ASSERT_EQ(r.summary.unparsed_lines.size(), 1u);
+    std::istringstream in(text);
+    std::string line;
+    for (size_t n = 0; n < r.summary.unparsed_lines[0]; ++n) std::getline(in, line);
+    EXPECT_NE(line.find("msgId=abc"), std::string::npos) << line;
+}
+
+TEST(TraceReader, EveryFormatTellsTheSameStory) {
+    struct Case {
+        const char* file;
+        bool thread_ids;
+    };
+    // threadtime: both buffers mixed, as `adb logcat -b main -b radio` prints them; time:
+    // the main buffer, then the radio buffer; brief: mixed, without times; host: the host
+    // liblog's standard error.
+    for (const Case& c : {Case{"threadtime.txt", true}, Case{"time.txt", false},
+                          Case{"brief.txt", false}, Case{"host.txt", true}}) {
+        SCOPED_TRACE(c.file);
+        const std::string text = ReadFixture(c.file);
+        ASSERT_FALSE(text.empty());
+        const TraceResult r = ReadTrace(text);
+        EXPECT_EQ(Story(r), c.thread_ids ? FixtureStory() : WithoutThreads(FixtureStory()));
+        EXPECT_EQ(r.summary.by_order, !c.thread_ids);
+        EXPECT_EQ(TraceHeader(r).find("matched by order") != std::string::npos, !c.thread_ids);
+        ExpectTheDamagedLine(r, text);
+
+        const std::map<unsigned int, IdCounts>& ids = r.summary.ids;
+        ASSERT_EQ(ids.size(), 9u);
+        EXPECT_EQ(ids.at(209).accepted, 1u);
+        EXPECT_EQ(ids.at(209).responses, 1u);
+        EXPECT_EQ(ids.at(212).refused, 1u);
+        EXPECT_EQ(ids.at(216).refused, 1u);
+        EXPECT_EQ(ids.at(200).not_sent, 1u);
+        EXPECT_EQ(ids.at(4294967295u).accepted, 1u);
+        EXPECT_EQ(ids.at(4006).forwarded, 1u);
+        EXPECT_EQ(ids.at(4007).forwarded, 1u);
+        EXPECT_EQ(ids.at(4007).dropped, 1u);
+        EXPECT_EQ(ids.at(4050).unknown, 1u);
+        EXPECT_EQ(ids.at(4101).decoded, 2u);
+
+        size_t anomalies = 0;
+        for (const TraceEvent& e : r.events) anomalies += IsAnomaly(e);
+        EXPECT_EQ(anomalies, 10u);
+    }
+}
+
+std::string Crlf(const std::string& line) { return line + "\r"; }
+
+// A bug report's threadtime lines carry the uid before the pid.
+std::string WithUid(const std::string& line) {
+    return std::regex_replace(line, std::regex("^(\\S+ \\S+) "), "$1 radio ");
+}
+
+TEST(TraceReader, LineEndingsUidsAndChunksChangeNothing) {
+    const std::string text = ReadFixture("threadtime.txt");
+    EXPECT_EQ(Story(ReadTrace(EachLine(text, Crlf))), FixtureStory());
+    EXPECT_EQ(Story(ReadTrace(EachLine(text, WithUid))), FixtureStory());
+
+    // One byte at a time, and without the last newline.
+    TraceReader reader;
+    const std::string cut = text.substr(0, text.size() - 1);
+    for (char c : cut) reader.Feed(&c, 1);
+    const TraceResult r = reader.Finish();
+    EXPECT_EQ(Story(r), FixtureStory());
+    EXPECT_EQ(r.summary.lines, ReadTrace(text).summary.lines);
+}
+
+// Two senders whose lines interleave closer than either's outcome: by thread each keeps
+// its own; without thread ids the outcome goes to the send logged last, and the output
+// says the outcomes were matched by order.
+TEST(TraceReader, InterleavedSendersAreToldApartByThread) {
+    const std::string threadtime =
+        "12-30 06:28:47.050  1303  1310 I LibZEMRil-Gps: RequestAGPS: msgId=212 data=0x1 "
+        "data_len=1 callback=0x2\n"
+        "12-30 06:28:47.050  1303  1311 I LibZEMRil-Gps: RequestAGPS: msgId=210 data=0x1 "
+        "data_len=1 callback=0x2\n"
+        "12-30 06:28:47.050  1303  1320 I LibZEMRil-Gps: ZEMRilClient__OnUnsolicitedResponse() "
+        "msgId(4008), data(0x0x3), length(2)\n"
+        "12-30 06:28:47.051  1303  1310 I libzemril-client: RilClientHelperDLImpl::Send\n"
+        "12-30 06:28:47.051  1303  1311 I libzemril-client: RilClientHelperDLImpl::Send\n"
+        "12-30 06:28:47.051  1303  1310 E LibZEMRil-Gps: RequestAGPS() Fail in gZEMRILC_Send() \n"
+        "12-30 06:28:47.051  1303  1320 I LibZEMRil-Gps: ZEMRilClient__OnUnsolicitedResponse() "
+        "RILC_UNSOL_GPS_LPP_REQUEST_LOCATION_INFO = 4008\n";
+    const std::vector<Told> by_thread = {
+        {1303, 1310, "request 212 LppGpsErrorInd, 1 byte = 3: refused by the radio client library"},
+        {1303, 1311, "request 210 IndLppRequestAssistData, 1 byte = 0: accepted"},
+        {1303, 1320,
+         "indication 4008 RILC_UNSOL_GPS_LPP_REQUEST_LOCATION_INFO, 2 bytes: forwarded to the "
+         "callback"},
+    };
+    const TraceResult r = ReadTrace(threadtime);
+    EXPECT_EQ(Story(r), by_thread);
+    EXPECT_FALSE(r.summary.by_order);
+
+    const std::string brief = std::regex_replace(
+        threadtime, std::regex("\\S+ \\S+ +(\\d+) +\\d+ (.) ([^:]+): "), "$2/$3($1): ");
+    const TraceResult o = ReadTrace(brief);
+    EXPECT_EQ(Story(o), (std::vector<Told>{
+                            {1303, -1, "request 212 LppGpsErrorInd, 1 byte = 0: accepted"},
+                            {1303, -1,
+                             "request 210 IndLppRequestAssistData, 1 byte = 3: refused by the "
+                             "radio client library"},
+                            {1303, -1, by_thread[2].what},
+                        }));
+    EXPECT_TRUE(o.summary.by_order);
+    EXPECT_NE(TraceHeader(o).find("matched by order"), std::string::npos);
+}
+
+TEST(TraceReader, DamagedLinesAreCountedAndOtherTagsSkipped) {
+    const std::string tt = "12-30 06:28:47.123  1303  1303 I ";
+    struct Case {
+        std::string line;
+        unsigned long long unparsed;
+    };
+    const std::vector<Case> cases = {
+        // Cut short, or with a field that is not what the library prints.
+        {"LibZEMRil-Gps I 12-30 06:2", 1},
+        {"12-30 06:28:47.123  1303  13x3 I LibZEMRil-Gps: GpsOpen() gZEMRILC_Open() ... OK.", 1},
+        {"I/LibZEMRil-Gps(12a3): GpsClose() gZEMRILC_Close() ... OK.", 1},
+        {tt + "LibZEMRil-Gps: GpsOpen() gZEMRILC_Open() ... OK. and more", 1},
+        {tt + "LibZEMRil-Gps: RequestAGPS: msgId=4294967296 data=0x1 data_len=0 callback=0x2", 1},
+        {tt + "LibZEMRil-Gps: RequestAGPS: msgId=210 data=0x1 data_len=0", 1},
+        {tt + "libzemril-client: RilClientHelperDLImpl::Init error: dlsym failure(RILC_Bogus)", 1},
+        // In form the library's, in content not: a name that does not go with its id, a
+        // state that does not go with its byte, a byte printed as the library never does.
+        {tt + "LibZEMRil-Gps: ZEMRilClient__OnUnsolicitedResponse() RILC_UNSOL_GPS_NFW_MODE = 4007",
+         1},
+        {tt + "LibZEMRil-Gps: UE position update request state=START(00)", 1},
+        {tt + "LibZEMRil-Gps: UE position update request state=UNKNOWN(80)", 1},
+        {tt + "LibZEMRil-Gps: GpsClose() on the wrong tag's text", 1},
+        {"I/LibZEMRil-Gps( 1303): " + std::string(5000, 'x'), 1},
+        // Not the library's: its tags in other components' text.
+        {"libzemril-client (emulator): my.scenario:3: unknown action 'reply'", 0},
+        {"12-30 06:28:47.123   812   812 E linker  : library \"libzemril-client.so\" not found", 0},
+        {"I/LibZEMRil-GpsX( 1303): GpsClose() gZEMRILC_Close() ... OK.", 0},
+        {"--------- beginning of main", 0},
+        {std::string("\xff\xfe\0LibZEMRil-Gps\0\x01", 19), 0},
+        {"", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.substr(0, 100));
+        const TraceResult r = ReadTrace(c.line + "\n");
+        EXPECT_EQ(r.summary.unparsed, c.unparsed);
+        EXPECT_EQ(r.summary.ours, 0u);
+        EXPECT_TRUE(r.events.empty());
+        EXPECT_EQ(r.summary.lines, 1u);
+    }
+}
+
+TEST(TraceReader, OutcomesTheLogDoesNotShowAreToldAsUnfinished) {
+    const std::string tt = "12-30 06:28:47.123  1303  1320 I LibZEMRil-Gps: ";
+    // An arrival with no fate after it, a second arrival cutting in; an open past its
+    // first "OK." when the log ends.
+    const TraceResult r = ReadTrace(
+        tt + "ZEMRilClient__OnUnsolicitedResponse() msgId(4007), data(0x0x1), length(1)\n" + tt +
+        "ZEMRilClient__OnUnsolicitedResponse() msgId(4008), data(0x0x1), length(2)\n" + tt +
+        "ZEMRilClient__OnUnsolicitedResponse() RILC_UNSOL_GPS_LPP_REQUEST_LOCATION_INFO = 4008\n" +
+        "12-30 06:28:47.124  1303  1303 I LibZEMRil-Gps: GpsOpen() gZEMRILC_Open() ... OK.");
+    EXPECT_EQ(Story(r),
+              (std::vector<Told>{
+                  {1303, 1320,
+                   "indication 4007 RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA, 1 byte: no outcome "
+                   "in the log"},
+                  {1303, 1320,
+                   "indication 4008 RILC_UNSOL_GPS_LPP_REQUEST_LOCATION_INFO, 2 bytes: forwarded "
+                   "to the callback"},
+                  {1303, 1303, "GpsOpen: no outcome in the log"},
+              }));
+    EXPECT_TRUE(IsAnomaly(r.events[0]));
+    EXPECT_FALSE(IsAnomaly(r.events[1]));
+    EXPECT_TRUE(IsAnomaly(r.events[2]));
+    EXPECT_EQ(r.summary.ids.at(4007).unfinished, 1u);
+}
+
+TEST(TraceReader, JsonCarriesTheDocumentedFields) {
+    const TraceResult r = ReadTrace(ReadFixture("threadtime.txt"));
+    ASSERT_EQ(r.events.size(), FixtureStory().size());
+    EXPECT_EQ(TraceEventJson(r.events[3]),
+              "{\"event\":\"indication\",\"line\":13,\"time\":\"12-30 06:28:47.020\",\"pid\":1303,"
+              "\"tid\":1320,\"matched\":\"thread\",\"id\":4007,\"name\":\"RILC_UNSOL_GPS_LPP_"
+              "PROVIDE_ASSIST_DATA\",\"length\":4,\"fate\":\"no-callback\",\"anomaly\":true,"
+              "\"text\":\"indication 4007 RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA, 4 bytes: "
+              "dropped, no callback registered\"}");
+    EXPECT_EQ(TraceEventJson(r.events[12]),
+              "{\"event\":\"indication\",\"line\":33,\"time\":\"12-30 06:28:47.070\",\"pid\":1303,"
+              "\"tid\":1320,\"matched\":\"thread\",\"id\":4101,\"name\":\"RILC_UNSOL_NTN_UE_"
+              "POSITION_UPDATE_REQ\",\"length\":1,\"fate\":\"decoded\",\"state\":\"UNKNOWN\","
+              "\"state_byte\":\"80\",\"anomaly\":false,\"text\":\"indication 4101 RILC_UNSOL_NTN_"
+              "UE_POSITION_UPDATE_REQ, 1 byte: decoded, state UNKNOWN, byte 80\"}");
+    EXPECT_EQ(TraceEventJson(r.events[7]),
+              "{\"event\":\"request\",\"line\":21,\"time\":\"12-30 06:28:47.052\",\"pid\":1303,"
+              "\"tid\":1311,\"matched\":\"thread\",\"id\":212,\"name\":\"LppGpsErrorInd\","
+              "\"length\":1,\"outcome\":\"refused\",\"status\":3,\"anomaly\":true,\"text\":"
+              "\"request 212 LppGpsErrorInd, 1 byte = 3: refused by the radio client library\"}");
+    EXPECT_EQ(TraceEventJson(r.events[19]),
+              "{\"event\":\"binding\",\"line\":48,\"time\":\"12-30 06:28:48.000\",\"pid\":2040,"
+              "\"tid\":2040,\"matched\":\"thread\",\"step\":\"entry-point-missing\","
+              "\"entry_point\":\"RILC_Reconnect\",\"anomaly\":true,\"text\":\"binding: "
+              "libzemril-client.so lacks RILC_Reconnect (dlsym failure), counted as absent\"}");
+    EXPECT_EQ(TraceEventJson(r.events[21]),
+              "{\"event\":\"open\",\"line\":52,\"time\":\"12-30 06:28:48.003\",\"pid\":2040,"
+              "\"tid\":2040,\"matched\":\"thread\",\"outcome\":\"no-handle\",\"closed_again\":"
+              "true,\"status\":4,\"anomaly\":true,\"text\":\"GpsOpen = 4: failed, no client "
+              "handle, closed again\"}");
+
+    const std::string summary = TraceSummaryJson(r);
+    EXPECT_EQ(summary.rfind("{\"event\":\"summary\",\"lines\":61,\"library_lines\":53,"
+                            "\"unparsed\":1,\"unparsed_lines\":[41],\"matched_by_order\":false,"
+                            "\"ids\":[{\"id\":200,\"name\":\"GpsSetFreqAiding\",\"requests\":{"
+                            "\"accepted\":0,\"refused\":0,\"not_sent\":1},\"indications\":{"
+                            "\"forwarded\":0,\"decoded\":0,\"dropped\":0,\"unknown\":0,"
+                            "\"unfinished\":0},\"responses\":0},",
+                            0),
+              0u)
+        << summary;
+    EXPECT_NE(summary.find("\"anomalies\":[{\"line\":13,\"text\":\"indication 4007"),
+              std::string::npos)
+        << summary;
+}
+
+}  // namespace

@@ -1,0 +1,429 @@
+// trace on the library's real log: the zemril-gps tool runs against the emulated modem
+// (the built-in scenario and the faults it can play), its standard error, where the host
+// liblog writes the library's lines, goes to `zemril-gps trace`, and the story told must
+// be exactly what happened, in order, on the thread it happened on. trace itself runs with
+// neither library on the search path.
+//
+// One more scenario calls the library in this process, from two sender threads at once,
+// with the real liblog writing to a file: each sender keeps its own outcomes and the radio
+// client library's thread its own.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#include <zemril-gps/ZEMRilGps.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Emulator.h"
+#include "RunTogether.h"
+#include "ToolProcess.h"
+#include "Trace.h"
+#include "TraceReport.h"
+
+using namespace zemril_test;
+
+namespace {
+
+// The search path with the built library and one of the emulator's folders.
+std::string LibraryPath(const std::string& client) {
+    return std::string("LD_LIBRARY_PATH=") + ZEMRIL_BUILD_DIR + "/lib:" + ZEMRIL_BUILD_DIR +
+           "/emulator/" + client;
+}
+
+// Neither libzemril-gps.so nor any libzemril-client.so.
+std::string NoLibraries() {
+    return std::string("LD_LIBRARY_PATH=") + ZEMRIL_BUILD_DIR + "/emulator/none";
+}
+
+// A file for one test, removed when the test ends.
+class TempFile {
+  public:
+    TempFile(const std::string& what, const std::string& text) {
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        path_ = ::testing::TempDir() + "zemril-trace-" + std::to_string(getpid()) + "-" +
+                test->name() + "-" + what;
+        std::ofstream(path_, std::ios::binary) << text;
+    }
+    ~TempFile() { unlink(path_.c_str()); }
+
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+// One line of the story: told on the tool's main thread ("caller") or another ("modem").
+struct Told {
+    std::string who;
+    std::string what;
+
+    bool operator==(const Told& o) const { return who == o.who && what == o.what; }
+};
+
+void PrintTo(const Told& t, std::ostream* os) { *os << t.who << ": " << t.what; }
+
+// The event lines of trace's output, pointers made "0x..", since they change every run.
+std::vector<Told> EventLines(const std::string& out) {
+    std::vector<Told> story;
+    const std::regex event("(?:\\S+ \\S+|-) +(\\d+) +(\\d+|-)  (.*)");
+    bool in_events = false;
+    for (const std::string& line : SplitLines(out)) {
+        if (line.rfind("time ", 0) == 0) {
+            in_events = true;
+            continue;
+        }
+        if (!in_events) continue;
+        if (line.empty()) break;
+        std::smatch m;
+        if (!std::regex_match(line, m, event)) {
+            story.push_back({"?", line});
+            continue;
+        }
+        const std::string what = std::regex_replace(m[3].str(), std::regex("0x[0-9a-f]+"), "0x..");
+        story.push_back({m[1].str() == m[2].str() ? "caller" : "modem", what});
+    }
+    return story;
+}
+
+struct Case {
+    std::string name;
+    std::vector<std::string> args;
+    const char* scenario;  // null: the built-in one
+    std::string client;    // the emulator's folder: full, none, missing-<entry point>
+    std::vector<Told> story;
+};
+
+std::vector<Case> Cases() {
+    const Told kCreated{"caller", "binding: instance created"};
+    const Told kLoaded{"caller",
+                       "binding: libzemril-client.so loaded, its 7 entry points resolved"};
+    const Told kOpened{"caller",
+                       "GpsOpen = 0: open, indications subscribed and the relay registered"};
+    const Told kClosed{"caller", "GpsClose = 0: closed"};
+    const Told kNoHandle{"caller", "GpsOpen = 4: failed, no client handle, closed again"};
+    std::vector<Case> cases = {
+        {"demo",
+         {"demo"},
+         nullptr,
+         "full",
+         {
+             {"caller", "RegisterCallback(0x..) = 0: registered"},
+             kCreated,
+             kLoaded,
+             kOpened,
+             {"modem",
+              "indication 4006 RILC_UNSOL_GPS_LPP_REQUEST_CAPABILITIES, 1 byte: forwarded to the "
+              "callback"},
+             {"modem",
+              "indication 4050 (outside the catalogue), 1 byte: logged as unknown, not forwarded"},
+             {"modem",
+              "indication 2014 RILC_UNSOL_SIM_OPERATOR_NUMERIC, 6 bytes: forwarded to the "
+              "callback"},
+             {"caller", "request 209 LppProvideCapabilitiesInd, 3 bytes = 0: accepted"},
+             {"modem",
+              "indication 4007 RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA, 4 bytes: forwarded to the "
+              "callback"},
+             {"caller", "request 210 IndLppRequestAssistData, 1 byte = 0: accepted"},
+             {"caller", "request 203 GpsMoLocationReq, 1 byte = 0: accepted"},
+             {"modem",
+              "indication 4008 RILC_UNSOL_GPS_LPP_REQUEST_LOCATION_INFO, 2 bytes: forwarded to "
+              "the callback"},
+             {"caller", "request 222 GpsControlPlaneEnable, 1 byte = 0: accepted"},
+             {"modem",
+              "indication 4101 RILC_UNSOL_NTN_UE_POSITION_UPDATE_REQ, 1 byte: decoded, state "
+              "START, byte 01"},
+             {"caller", "request 207 IndReleaseGps, 0 bytes = 0: accepted"},
+             {"modem",
+              "indication 4101 RILC_UNSOL_NTN_UE_POSITION_UPDATE_REQ, 1 byte: decoded, state "
+              "STOP, byte 00"},
+             {"modem",
+              "indication 4003 RILC_UNSOL_GPS_RELEASE_GPS, 0 bytes: forwarded to the callback"},
+             {"caller", "request 300 (RequestAGPS), 1 byte = 0: accepted"},
+             {"caller",
+              "request 212 LppGpsErrorInd, 1 byte = 3: refused by the radio client library"},
+             kClosed,
+             {"caller", "request 200 GpsSetFreqAiding, 0 bytes = 2: not sent, no connection open"},
+         }},
+        {"refused send",
+         {"send", "GpsMoLocationReq", "01"},
+         "refuse 203\n",
+         "full",
+         {kCreated,
+          kLoaded,
+          kOpened,
+          {"caller",
+           "request 203 GpsMoLocationReq, 1 byte = 3: refused by the radio client library"},
+          kClosed}},
+        {"refused registration",
+         {"send", "210"},
+         "refuse registration\n",
+         "full",
+         {kCreated,
+          kLoaded,
+          {"caller",
+           "GpsOpen = 6: failed, the radio client library refused to register the relay, closed "
+           "again"}}},
+        {"no client library",
+         {"send", "210"},
+         "",
+         "none",
+         {kCreated,
+          {"caller", "binding: no client library (dlopen of libzemril-client.so failed)"},
+          kNoHandle}},
+        {"malformed scenario, reported by the emulator on the same stream",
+         {"send", "210"},
+         "on 210 reply 0\n",
+         "full",
+         {kCreated, kLoaded, kNoHandle}},
+        // `send` registers no callback: indications reach the relay and go no further.
+        {"no callback registered",
+         {"send", "210", "--wait", "20000"},
+         "on 210 indicate 4007 0a\non 210 indicate 4050 ff\non 210 respond 0\n",
+         "full",
+         {kCreated,
+          kLoaded,
+          kOpened,
+          {"caller", "request 210 IndLppRequestAssistData, 0 bytes = 0: accepted"},
+          {"modem",
+           "indication 4007 RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA, 1 byte: dropped, no callback "
+           "registered"},
+          {"modem",
+           "indication 4050 (outside the catalogue), 1 byte: dropped, no callback registered"},
+          kClosed}},
+    };
+    for (const char* entry : kEntryPointNames) {
+        cases.push_back({std::string("lacking ") + entry,
+                         {"send", "210"},
+                         "",
+                         std::string("missing-") + entry,
+                         {kCreated,
+                          {"caller", std::string("binding: libzemril-client.so lacks ") + entry +
+                                         " (dlsym failure), counted as absent"},
+                          {"caller", "binding: released, the entry points forgotten"},
+                          kNoHandle}});
+    }
+    return cases;
+}
+
+TEST(TraceOfTheToolsRun, TellsExactlyWhatHappenedOnEachThread) {
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> env = {LibraryPath(c.client)};
+        std::unique_ptr<TempFile> scenario;
+        if (c.scenario != nullptr) {
+            scenario = std::make_unique<TempFile>("scenario", c.scenario);
+            env.push_back("ZEMRIL_EMULATOR_SCENARIO=" + scenario->path());
+        }
+        const ToolResult run = RunTool(c.args, env);
+        ASSERT_NE(run.err, "");
+        const TempFile log("log", run.err);
+
+        const ToolResult traced = RunTool({"trace", log.path()}, {NoLibraries()});
+        EXPECT_EQ(traced.exit_code, 0) << traced.err;
+        EXPECT_EQ(traced.err, "");
+        EXPECT_EQ(EventLines(traced.out), c.story) << traced.out << "\nfrom:\n" << run.err;
+        EXPECT_NE(traced.out.find(" of the library's understood, 0 not\n"), std::string::npos)
+            << traced.out;
+        EXPECT_EQ(traced.out.find("matched by order"), std::string::npos);
+    }
+}
+
+TEST(TraceOfTheToolsRun, ReadsStandardInputAndWritesJsonLines) {
+    const ToolResult demo = RunTool({"demo"}, {LibraryPath("full")});
+    ASSERT_EQ(demo.exit_code, 0) << demo.out << demo.err;
+    const TempFile log("log", demo.err);
+
+    const ToolResult from_file = RunTool({"trace", log.path()}, {NoLibraries()});
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"trace"}, {"trace", "-"}}) {
+        const ToolResult from_stdin = RunTool(args, {NoLibraries()}, log.path());
+        EXPECT_EQ(from_stdin.exit_code, 0) << from_stdin.err;
+        EXPECT_EQ(from_stdin.out, from_file.out);
+    }
+    EXPECT_NE(from_file.out.find("\nAnomalies (3)\n"), std::string::npos) << from_file.out;
+
+    // One object per event, in the same order and with the same words, then the summary.
+    const ToolResult json = RunTool({"trace", "--json", log.path()}, {NoLibraries()});
+    EXPECT_EQ(json.exit_code, 0) << json.err;
+    const std::vector<std::string> objects = SplitLines(json.out);
+    const std::vector<Told> story = EventLines(from_file.out);
+    ASSERT_EQ(objects.size(), story.size() + 1) << json.out;
+    const std::regex text(".*\"text\":\"(.*)\"\\}");
+    for (size_t i = 0; i < story.size(); ++i) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(objects[i], m, text)) << objects[i];
+        EXPECT_EQ(std::regex_replace(m[1].str(), std::regex("0x[0-9a-f]+"), "0x.."), story[i].what);
+    }
+    EXPECT_EQ(objects.back().rfind("{\"event\":\"summary\",", 0), 0u) << objects.back();
+}
+
+TEST(TraceOfTheToolsRun, ArgumentsAndUnreadableFiles) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"trace", "a", "b"}, {"trace", "--bogus"}, {"trace", ""}}) {
+        const ToolResult r = RunTool(args, {NoLibraries()});
+        EXPECT_EQ(r.exit_code, 2) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(SplitLines(r.err).size(), 1u) << r.err;
+    }
+    const ToolResult missing =
+        RunTool({"trace", ::testing::TempDir() + "zemril-no-such-log"}, {NoLibraries()});
+    EXPECT_EQ(missing.exit_code, 1);
+    EXPECT_NE(missing.err.find("cannot read"), std::string::npos) << missing.err;
+    const ToolResult help = RunTool({"trace", "--help"}, {NoLibraries()});
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_EQ(help.out.rfind("usage: zemril-gps trace", 0), 0u) << help.out;
+}
+
+// The library's standard error, where the host liblog writes, sent to a file meanwhile.
+class StderrToFile {
+  public:
+    StderrToFile() : path_(::testing::TempDir() + "zemril-trace-" + std::to_string(getpid())) {
+        fflush(stderr);
+        const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0600);
+        saved_ = dup(2);
+        if (fd >= 0) {
+            dup2(fd, 2);
+            close(fd);
+        }
+    }
+    ~StderrToFile() { Stop(); }
+
+    std::string Stop() {
+        if (saved_ >= 0) {
+            fflush(stderr);
+            dup2(saved_, 2);
+            close(saved_);
+            saved_ = -1;
+        }
+        std::ifstream in(path_, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        unlink(path_.c_str());
+        return text.str();
+    }
+
+  private:
+    std::string path_;
+    int saved_ = -1;
+};
+
+long ThreadId() { return static_cast<long>(syscall(SYS_gettid)); }
+
+void IgnoreIndication(unsigned int, void*, unsigned long, unsigned int) {}
+
+TEST(TraceOfTheRealLibrary, TwoSendersAndTheModemThreadKeepTheirOwnOutcomes) {
+    const EmulatorApi* emu = LoadEmulator();
+    ASSERT_NE(emu, nullptr);
+    emu->reset();
+    ASSERT_EQ(emu->load_scenario("refuse 212\non 210 respond 0 01\n", nullptr, 0), 0);
+    constexpr int kEach = 100;
+    unsigned char byte = 1;
+    std::atomic<long> refused_tid{0};
+    std::atomic<long> accepted_tid{0};
+    std::atomic<int> wrong{0};
+
+    StderrToFile capture;
+    const int first = RegisterCallback(IgnoreIndication);
+    const int second = RegisterCallback(IgnoreIndication);
+    const int opened = GpsOpen();
+    RunTogether(2, [&](int index) {
+        if (index == 0) {
+            refused_tid = ThreadId();
+            for (int i = 0; i < kEach; ++i) {
+                wrong += LppGpsErrorInd(&byte, 1, ZEMRilClient_OnResponse, 1) != 3;
+            }
+        } else {
+            accepted_tid = ThreadId();
+            for (int i = 0; i < kEach; ++i) {
+                wrong += IndLppRequestAssistData(&byte, 1, ZEMRilClient_OnResponse, 2) != 0;
+            }
+        }
+    });
+    const int negative = SetGpsLockMode(&byte, -1, ZEMRilClient_OnResponse, 1);
+    // Every response delivered before the close, which drops what is still queued.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (emu->modem_pending() != 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    GpsClose();
+    const std::string log = capture.Stop();
+
+    ASSERT_EQ(first, 0);
+    ASSERT_EQ(second, 7);
+    ASSERT_EQ(opened, 0);
+    ASSERT_EQ(wrong, 0);
+    ASSERT_EQ(negative, 3);
+    ASSERT_EQ(emu->modem_pending(), 0u);
+
+    const zemril_tool::TraceResult r = zemril_tool::ReadTrace(log);
+    EXPECT_EQ(r.summary.unparsed, 0u) << log;
+    EXPECT_FALSE(r.summary.by_order);
+    const long main_tid = ThreadId();
+    std::set<long> modem_tids;
+    std::vector<std::string> main_story;
+    int requests[2] = {0, 0};
+    for (const zemril_tool::TraceEvent& e : r.events) {
+        EXPECT_EQ(e.pid, static_cast<long>(getpid()));
+        switch (e.kind) {
+            case zemril_tool::TraceEvent::kRequest:
+                if (e.id == 212) {
+                    EXPECT_EQ(e.tid, refused_tid.load());
+                    EXPECT_EQ(e.outcome, zemril_tool::TraceEvent::kRefused);
+                    ++requests[0];
+                } else if (e.id == 210) {
+                    EXPECT_EQ(e.tid, accepted_tid.load());
+                    EXPECT_EQ(e.outcome, zemril_tool::TraceEvent::kAccepted);
+                    ++requests[1];
+                } else {
+                    EXPECT_EQ(e.tid, main_tid);
+                    main_story.push_back(zemril_tool::DescribeTraceEvent(e));
+                }
+                break;
+            case zemril_tool::TraceEvent::kResponse:
+                EXPECT_EQ(zemril_tool::DescribeTraceEvent(e),
+                          "response 210 IndLppRequestAssistData, status 0, 1 byte, channel 2");
+                modem_tids.insert(e.tid);
+                break;
+            default:
+                EXPECT_EQ(e.tid, main_tid);
+                main_story.push_back(std::regex_replace(zemril_tool::DescribeTraceEvent(e),
+                                                        std::regex("0x[0-9a-f]+"), "0x.."));
+                break;
+        }
+    }
+    EXPECT_EQ(requests[0], kEach);
+    EXPECT_EQ(requests[1], kEach);
+    ASSERT_EQ(modem_tids.size(), 1u);
+    const long modem_tid = *modem_tids.begin();
+    EXPECT_NE(modem_tid, main_tid);
+    EXPECT_NE(modem_tid, refused_tid.load());
+    EXPECT_NE(modem_tid, accepted_tid.load());
+    EXPECT_EQ(main_story, (std::vector<std::string>{
+                              "RegisterCallback(0x..) = 0: registered",
+                              "RegisterCallback = 7: refused, 0x.. is already registered",
+                              "binding: instance created",
+                              "binding: libzemril-client.so loaded, its 7 entry points resolved",
+                              "GpsOpen = 0: open, indications subscribed and the relay registered",
+                              "request 216 SetGpsLockMode, length -1 = 3: not sent, invalid length",
+                              "GpsClose = 0: closed",
+                          }));
+    const zemril_tool::IdCounts& refused = r.summary.ids.at(212);
+    const zemril_tool::IdCounts& accepted = r.summary.ids.at(210);
+    EXPECT_EQ(refused.refused, static_cast<unsigned long>(kEach));
+    EXPECT_EQ(refused.accepted, 0u);
+    EXPECT_EQ(accepted.accepted, static_cast<unsigned long>(kEach));
+    EXPECT_EQ(accepted.responses, static_cast<unsigned long>(kEach));
+}
+
+}  // namespace

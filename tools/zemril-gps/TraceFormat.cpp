@@ -1,0 +1,270 @@
+#include "TraceFormat.h"
+
+namespace zemril_tool {
+namespace {
+
+constexpr std::string_view kPriorities = "VDIWEFSA";
+// Longer pids or tids than this are no pid or tid.
+constexpr long kMaxId = 2147483647;
+// A uid word in a bug report's threadtime lines ("radio", "u0_a123", "1001").
+constexpr size_t kMaxUid = 32;
+
+bool IsPriority(char c) { return c != '\0' && kPriorities.find(c) != std::string_view::npos; }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+class Cursor {
+  public:
+    explicit Cursor(std::string_view s) : s_(s) {}
+
+    size_t pos() const { return i_; }
+    void Seek(size_t pos) { i_ = pos; }
+    bool AtEnd() const { return i_ >= s_.size(); }
+    char Peek() const { return AtEnd() ? '\0' : s_[i_]; }
+    std::string_view Rest() const { return s_.substr(i_); }
+
+    bool Char(char c) {
+        if (AtEnd() || s_[i_] != c) return false;
+        ++i_;
+        return true;
+    }
+    bool Text(std::string_view t) {
+        if (s_.size() - i_ < t.size() || s_.compare(i_, t.size(), t) != 0) return false;
+        i_ += t.size();
+        return true;
+    }
+    size_t Spaces() {
+        const size_t start = i_;
+        while (!AtEnd() && s_[i_] == ' ') ++i_;
+        return i_ - start;
+    }
+    // Exactly `n` digits.
+    bool Digits(int n, int* out) {
+        int value = 0;
+        for (int k = 0; k < n; ++k) {
+            if (!IsDigit(Peek())) return false;
+            value = value * 10 + (s_[i_++] - '0');
+        }
+        *out = value;
+        return true;
+    }
+    // One to ten digits, at most kMaxId.
+    bool Id(long* out) {
+        long value = 0;
+        size_t n = 0;
+        while (IsDigit(Peek())) {
+            if (++n > 10) return false;
+            value = value * 10 + (s_[i_++] - '0');
+        }
+        if (n == 0 || value > kMaxId) return false;
+        *out = value;
+        return true;
+    }
+    bool Priority(char* out) {
+        if (!IsPriority(Peek())) return false;
+        *out = s_[i_++];
+        return true;
+    }
+    // One of the library's tags, whole: what follows it is no part of a longer tag.
+    bool OurTag(LogTag* out) {
+        const size_t start = i_;
+        if (Text(kGpsTag)) {
+            *out = LogTag::kGps;
+        } else if (Text(kClientTag)) {
+            *out = LogTag::kClient;
+        } else {
+            return false;
+        }
+        const char next = Peek();
+        if (next == '\0' || next == ' ' || next == ':' || next == '(') return true;
+        i_ = start;
+        return false;
+    }
+
+  private:
+    std::string_view s_;
+    size_t i_ = 0;
+};
+
+// [YYYY-]MM-DD HH:MM:SS, then .fff (three to nine digits) when `fraction` is true, and
+// optionally otherwise.
+bool ReadTime(Cursor& c, bool fraction, LogTime* t) {
+    LogTime time;
+    const size_t start = c.pos();
+    int year = 0;
+    if (c.Digits(4, &year) && c.Char('-')) {
+        time.year = year;
+    } else {
+        c.Seek(start);
+    }
+    if (!c.Digits(2, &time.month) || !c.Char('-') || !c.Digits(2, &time.day) || !c.Char(' ') ||
+        !c.Digits(2, &time.hour) || !c.Char(':') || !c.Digits(2, &time.minute) || !c.Char(':') ||
+        !c.Digits(2, &time.second)) {
+        return false;
+    }
+    if (time.month < 1 || time.month > 12 || time.day < 1 || time.day > 31 || time.hour > 23 ||
+        time.minute > 59 || time.second > 60) {
+        return false;
+    }
+    if (c.Char('.')) {
+        if (!c.Digits(3, &time.millis)) return false;
+        int extra = 0;
+        while (IsDigit(c.Peek()) && extra < 6) {
+            c.Char(c.Peek());
+            ++extra;
+        }
+        if (IsDigit(c.Peek())) return false;
+    } else if (fraction) {
+        return false;
+    }
+    time.known = true;
+    *t = time;
+    return true;
+}
+
+std::string_view TrimEnd(std::string_view s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\r' || s.back() == '\t')) {
+        s.remove_suffix(1);
+    }
+    return s;
+}
+
+// After the tag: any padding, the colon, one blank, the message.
+bool ReadMessage(Cursor& c, std::string_view* out) {
+    c.Spaces();
+    if (!c.Char(':')) return false;
+    c.Char(' ');
+    *out = TrimEnd(c.Rest());
+    return true;
+}
+
+// PID  TID P TAG: msg, from the cursor on.
+LineKind ReadThreadtimeRest(Cursor& c, LogLine* line) {
+    if (!c.Id(&line->pid) || c.Spaces() == 0 || !c.Id(&line->tid) || c.Spaces() == 0 ||
+        !c.Priority(&line->priority) || !c.Char(' ') || !c.OurTag(&line->tag)) {
+        return LineKind::kOther;
+    }
+    return ReadMessage(c, &line->message) ? LineKind::kOurs : LineKind::kOther;
+}
+
+LineKind ReadThreadtime(std::string_view text, LogLine* line) {
+    Cursor c(text);
+    if (!ReadTime(c, true, &line->time) || c.Spaces() == 0) return LineKind::kOther;
+    line->format = LogFormat::kThreadtime;
+    const size_t after_time = c.pos();
+    if (ReadThreadtimeRest(c, line) == LineKind::kOurs) return LineKind::kOurs;
+    // A bug report's lines carry a uid before the pid.
+    c.Seek(after_time);
+    size_t n = 0;
+    while (!c.AtEnd() && c.Peek() != ' ' && n <= kMaxUid) {
+        c.Char(c.Peek());
+        ++n;
+    }
+    if (n == 0 || n > kMaxUid || c.Spaces() == 0) return LineKind::kOther;
+    return ReadThreadtimeRest(c, line);
+}
+
+// P/TAG( PID): msg, from the cursor on: brief, and time after its time.
+LineKind ReadBriefRest(Cursor& c, LogLine* line) {
+    if (!c.Priority(&line->priority) || !c.Char('/') || !c.OurTag(&line->tag)) {
+        return LineKind::kOther;
+    }
+    c.Spaces();
+    if (!c.Char('(')) return LineKind::kOther;
+    c.Spaces();
+    if (!c.Id(&line->pid) || !c.Char(')') || !c.Char(':')) return LineKind::kOther;
+    c.Char(' ');
+    line->tid = -1;
+    line->message = TrimEnd(c.Rest());
+    return LineKind::kOurs;
+}
+
+LineKind ReadTimeFormat(std::string_view text, LogLine* line) {
+    Cursor c(text);
+    if (!ReadTime(c, true, &line->time) || c.Spaces() == 0) return LineKind::kOther;
+    line->format = LogFormat::kTime;
+    return ReadBriefRest(c, line);
+}
+
+LineKind ReadBrief(std::string_view text, LogLine* line) {
+    Cursor c(text);
+    line->format = LogFormat::kBrief;
+    line->time = LogTime{};
+    return ReadBriefRest(c, line);
+}
+
+// TAG P MM-DD HH:MM:SS  PID  TID msg
+LineKind ReadHost(std::string_view text, LogLine* line) {
+    Cursor c(text);
+    if (!c.OurTag(&line->tag) || !c.Char(' ') || !c.Priority(&line->priority) || !c.Char(' ') ||
+        !ReadTime(c, false, &line->time) || c.Spaces() == 0 || !c.Id(&line->pid) ||
+        c.Spaces() == 0 || !c.Id(&line->tid)) {
+        return LineKind::kOther;
+    }
+    if (!c.AtEnd() && !c.Char(' ')) return LineKind::kOther;
+    line->format = LogFormat::kHost;
+    line->message = TrimEnd(c.Rest());
+    return LineKind::kOurs;
+}
+
+// Whether one of the library's tags stands where one of the formats puts a tag: then the
+// line was meant to be one of ours, however damaged.
+bool TagInPlace(std::string_view text, std::string_view tag) {
+    for (size_t p = text.find(tag); p != std::string_view::npos; p = text.find(tag, p + 1)) {
+        const size_t end = p + tag.size();
+        const char next = end < text.size() ? text[end] : '\0';
+        const char before = p >= 1 ? text[p - 1] : '\0';
+        const char prio = p >= 2 ? text[p - 2] : '\0';
+        const bool prio_stands_alone = p == 2 || (p > 2 && text[p - 3] == ' ');
+        // host: the tag first, then a blank and the priority
+        if (p == 0 && next == ' ' && end + 1 < text.size() && IsPriority(text[end + 1]) &&
+            (end + 2 == text.size() || text[end + 2] == ' ')) {
+            return true;
+        }
+        // brief and time: P/TAG(
+        if (before == '/' && IsPriority(prio) && (p == 2 || prio_stands_alone) &&
+            (next == '(' || next == ' ' || next == '\0')) {
+            return true;
+        }
+        // threadtime: P TAG:
+        if (before == ' ' && IsPriority(prio) && prio_stands_alone) {
+            size_t k = end;
+            while (k < text.size() && text[k] == ' ') ++k;
+            if (k == text.size() || text[k] == ':') return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int64_t LogTime::Key() const {
+    if (!known) return 0;
+    int64_t key = year;
+    key = key * 13 + month;
+    key = key * 32 + day;
+    key = key * 24 + hour;
+    key = key * 60 + minute;
+    key = key * 61 + second;
+    return key * 1000 + (millis < 0 ? 0 : millis);
+}
+
+LineKind ReadLogLine(std::string_view text, LogLine* out) {
+    if (text.find(kGpsTag) == std::string_view::npos &&
+        text.find(kClientTag) == std::string_view::npos) {
+        return LineKind::kOther;
+    }
+    LogLine line;
+    using Reader = LineKind (*)(std::string_view, LogLine*);
+    for (Reader read : {ReadThreadtime, ReadTimeFormat, ReadHost, ReadBrief}) {
+        line = LogLine{};
+        if (read(text, &line) == LineKind::kOurs) {
+            *out = line;
+            return LineKind::kOurs;
+        }
+    }
+    return TagInPlace(text, kGpsTag) || TagInPlace(text, kClientTag) ? LineKind::kMalformed
+                                                                     : LineKind::kOther;
+}
+
+}  // namespace zemril_tool
