@@ -179,9 +179,7 @@ TEST_F(Unload, FiftyLoadOpenCloseUnloadCyclesCreateOneHelper) {
     }
 
     const std::vector<LogLine> lines = Lines(kRadio);
-    const LogLine created =
-        RadioInfo("%s::%s create instance", kHelperTag, "RilClientHelperDLImpl");
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), created), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), CreateInstance()), 1);
     // Initialised once, so the radio client library was loaded once.
     EXPECT_EQ(std::count(lines.begin(), lines.end(), Radio("Init")), 1);
     EXPECT_EQ(emu->entry_call_count(ZEMU_RILC_OPEN_V2), static_cast<unsigned long>(kCycles));
