@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Emulator.h"
+#include "EmulatorTest.h"
 #include "ExpectedLines.h"
 #include "LogCapture.h"
 #include "ModemEvents.h"
@@ -102,17 +103,7 @@ class HeldCallback {
     }
 };
 
-class Unload : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        emu = LoadEmulator();
-        ASSERT_NE(emu, nullptr) << "this scenario needs the emulator on the search path";
-        emu->reset();
-        ClearLines();
-    }
-
-    const EmulatorApi* emu = nullptr;
-};
+class Unload : public EmulatorTest {};
 
 }  // namespace
 
