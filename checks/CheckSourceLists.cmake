@@ -28,6 +28,8 @@ set(cmake_only
     # client libraries they put in the tool's way: a decoy in its working directory, and a
     # stand-in for a device's library that is not the emulator.
     "zemril_tool_tests"
+    # trace's tests, which read the logs of the built tool's runs as child processes.
+    "zemril_trace_tests"
     "zemril_decoy_client"
     "zemril_stand_in_client"
     # Unloading the library while the emulated modem still calls in: loads the library and

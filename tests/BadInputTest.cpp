@@ -1,10 +1,15 @@
-// Inputs at the edge of what the exported interface accepts, from the positioning stack
-// (requests, registrations) and from the radio client library (indications raised by the
-// emulator through the registered handler), on one open connection. For each: the
-// status, the lines, what reached RILC_Send and what reached the callback.
+// Payloads and lengths at the edge of what the exported interface accepts, from the
+// positioning stack (requests) and from the radio client library (indications raised by
+// the emulator through the registered handler). For each: the status, the lines, what
+// reached RILC_Send and what reached the callback. Every row starts from the same state,
+// whatever the rows before it did: a connection of its own, just opened with the relay
+// registered, Recorded::OnIndication as the callback, nothing recorded or captured yet.
 //
 // Payloads the library must not read past their first byte are heap blocks of exactly
 // that size, so that a sanitizer or memcheck run shows any read beyond it.
+//
+// Ids outside the catalogue and null registrations are IndicationRelayTest's; a send the
+// client library refuses is FaultsTest's.
 
 #include <gtest/gtest.h>
 #include <zemril-gps/ZEMRilGps.h>
@@ -57,28 +62,22 @@ struct BadInput {
     std::vector<IndicationCall> delivered;
 };
 
-LogLine Registered(UnsolicitedResponseHandler cb) {
-    return MainInfo("%s() new gZEMRilGpsCallback(%p)", "RegisterCallback",
-                    reinterpret_cast<void*>(cb));
-}
-LogLine AlreadyRegistered(UnsolicitedResponseHandler cb) {
-    return MainError("%s() gZEMRilGpsCallback(%p)", "RegisterCallback",
-                     reinterpret_cast<void*>(cb));
-}
-LogLine Named(const char* name, unsigned int id) {
-    return MainInfo("%s() %s = %d", kRelayFn, name, static_cast<int>(id));
-}
-LogLine Unknown(unsigned int id) {
-    return MainInfo("%s() Unknown msgId = %d", kRelayFn, static_cast<int>(id));
-}
-
 class BadInputAtTheInterface : public EmulatorTest {
   protected:
-    void SetUp() override {
-        EmulatorTest::SetUp();
-        if (HasFatalFailure()) return;
+    // The state each row starts from.
+    void StartRow() {
+        GpsClose();
+        emu->reset();
         ASSERT_EQ(GpsOpen(), ZEMRIL_GPS_SUCCESS);
         ASSERT_EQ(emu->handler(), &ZEMRilClient__OnUnsolicitedResponse);
+        // The slot is the process's and is never cleared: the first row fills it.
+        if (gZEMRilGpsUnsolCallback.load() == nullptr) {
+            ASSERT_EQ(RegisterCallback(&Recorded::OnIndication), ZEMRIL_GPS_SUCCESS);
+        }
+        ASSERT_EQ(gZEMRilGpsUnsolCallback.load(), &Recorded::OnIndication);
+        Recorded::TakeIndications();
+        first_call = emu->call_count();
+        ClearLines();
     }
     void TearDown() override {
         if (emu == nullptr) return;
@@ -95,9 +94,10 @@ class BadInputAtTheInterface : public EmulatorTest {
         };
     }
 
-    std::vector<Sent> SendsSince(unsigned long first) const {
+    // What reached the library since the row started: sends only.
+    std::vector<Sent> Sends() const {
         std::vector<Sent> out;
-        for (unsigned long i = first; i < emu->call_count(); ++i) {
+        for (unsigned long i = first_call; i < emu->call_count(); ++i) {
             const ZemuCall c = emu->Call(i);
             EXPECT_EQ(c.entry, ZEMU_RILC_SEND) << "only sends may reach the library";
             EXPECT_EQ(c.client, gZEMRILC_Handle);
@@ -105,6 +105,8 @@ class BadInputAtTheInterface : public EmulatorTest {
         }
         return out;
     }
+
+    unsigned long first_call = 0;
 };
 
 }  // namespace
@@ -115,38 +117,11 @@ TEST_F(BadInputAtTheInterface, EachInputHasItsStatusLinesAndNothingMoreIsSentOrR
     std::unique_ptr<unsigned char[]> start(new unsigned char[1]{1});
     std::unique_ptr<unsigned char[]> high(new unsigned char[1]{0xff});
     std::unique_ptr<unsigned char[]> other(new unsigned char[1]{0x5a});
-    const UnsolicitedResponseHandler cb = &Recorded::OnIndication;
     const char* const kNtn = "RILC_UNSOL_NTN_UE_POSITION_UPDATE_REQ";
     const char* const kAssist = "RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA";
 
     std::vector<BadInput> rows = {
-        // Registration. A null callback leaves the slot empty: the relay still has none.
-        {"RegisterCallback(nullptr) on the empty slot",
-         [] { return RegisterCallback(nullptr); },
-         ZEMRIL_GPS_SUCCESS,
-         {Registered(nullptr)},
-         {},
-         {}},
-        {"indication with the slot still empty",
-         Raise(4007, payload, 8, 1),
-         kNoStatus,
-         {RelayEntry(4007, payload, 8), RelayNoCallback()},
-         {},
-         {}},
-        {"RegisterCallback(cb)",
-         [cb] { return RegisterCallback(cb); },
-         ZEMRIL_GPS_SUCCESS,
-         {Registered(cb)},
-         {},
-         {}},
-        {"RegisterCallback(nullptr) over a callback",
-         [] { return RegisterCallback(nullptr); },
-         ZEMRIL_GPS_CALLBACK_ALREADY_SET,
-         {AlreadyRegistered(cb)},
-         {},
-         {}},
-
-        // Requests: payloads are passed on, never read; a negative length is refused.
+        // Requests: payloads are passed on, never read.
         {"null data with a length",
          [] { return RequestAGPS(210, nullptr, 12, &Sink, 3); },
          ZEMRIL_GPS_SUCCESS,
@@ -165,103 +140,105 @@ TEST_F(BadInputAtTheInterface, EachInputHasItsStatusLinesAndNothingMoreIsSentOrR
          {RequestLine(210, payload, 0, &Sink), Radio("Send")},
          {{210, payload, 0, &Sink, 3}},
          {}},
-        {"negative length",
-         [&] { return RequestAGPS(210, payload, -1, &Sink, 3); },
-         ZEMRIL_GPS_SEND_REFUSED,
-         {RequestLine(210, payload, -1, &Sink), InvalidLength(-1)},
-         {},
+        {"largest length, channel and id",
+         [&] { return RequestAGPS(UINT_MAX, payload, INT_MAX, &Sink, UINT_MAX); },
+         ZEMRIL_GPS_SUCCESS,
+         {RequestLine(-1, payload, INT_MAX, &Sink), Radio("Send")},
+         {{UINT_MAX, payload, 2147483647ul, &Sink, UINT_MAX}},
          {}},
-        {"most negative length on a named request",
-         [&] { return GetGpsCdmaFreqAiding(payload, INT_MIN, nullptr, UINT_MAX); },
-         ZEMRIL_GPS_SEND_REFUSED,
-         {RequestLine(225, payload, INT_MIN, nullptr), InvalidLength(INT_MIN)},
-         {},
-         {}},
+
+        // Requests: a negative length is refused before anything is sent.
         {"null data with a negative length",
          [] { return RequestAGPS(7, nullptr, -8, nullptr, 1); },
          ZEMRIL_GPS_SEND_REFUSED,
          {RequestLine(7, nullptr, -8, nullptr), InvalidLength(-8)},
          {},
          {}},
-        {"largest length, channel and id",
-         [&] { return RequestAGPS(UINT_MAX, payload, INT_MAX, &Sink, UINT_MAX); },
-         ZEMRIL_GPS_SUCCESS,
-         {RequestLine(UINT_MAX, payload, INT_MAX, &Sink), Radio("Send")},
-         {{UINT_MAX, payload, static_cast<unsigned long>(INT_MAX), &Sink, UINT_MAX}},
+        {"most negative length on a named request, null callback, largest channel",
+         [&] { return GetGpsCdmaFreqAiding(payload, INT_MIN, nullptr, UINT_MAX); },
+         ZEMRIL_GPS_SEND_REFUSED,
+         {RequestLine(225, payload, INT_MIN, nullptr), InvalidLength(INT_MIN)},
+         {},
          {}},
 
-        // Indications: ids outside the catalogue are dropped; payloads are handed on
-        // unread, whatever length comes with them; 4101 reads its state byte only.
+        // Indications: payloads are handed on unread, whatever length comes with them;
+        // 4101 reads its state byte only, and only when there is one.
         {"forwarded id, null data and length 0",
          Raise(4007, nullptr, 0, 0),
          kNoStatus,
-         {RelayEntry(4007, nullptr, 0), Named(kAssist, 4007)},
+         {RelayEntry(4007, nullptr, 0), RelayNamed(kAssist, 4007)},
          {},
          {{4007, nullptr, 0, 0}}},
         {"forwarded id, null data with a length",
          Raise(4007, nullptr, ULONG_MAX, UINT_MAX),
          kNoStatus,
-         {RelayEntry(4007, nullptr, ULONG_MAX), Named(kAssist, 4007)},
+         {RelayEntry(4007, nullptr, ULONG_MAX), RelayNamed(kAssist, 4007)},
          {},
          {{4007, nullptr, ULONG_MAX, UINT_MAX}}},
         {"forwarded id, one byte with a huge length",
          Raise(2017, other.get(), ULONG_MAX, 2),
          kNoStatus,
-         {RelayEntry(2017, other.get(), ULONG_MAX), Named("RILC_UNSOL_IMS_STATE_CHANGED", 2017)},
+         {RelayEntry(2017, other.get(), ULONG_MAX),
+          RelayNamed("RILC_UNSOL_IMS_STATE_CHANGED", 2017)},
          {},
          {{2017, other.get(), ULONG_MAX, 2}}},
         {"4101 with null data",
          Raise(4101, nullptr, 1, 3),
          kNoStatus,
-         {RelayEntry(4101, nullptr, 1), Named(kNtn, 4101)},
+         {RelayEntry(4101, nullptr, 1), RelayNamed(kNtn, 4101)},
          {},
          {}},
         {"4101 with null data and length 0",
          Raise(4101, nullptr, 0, 3),
          kNoStatus,
-         {RelayEntry(4101, nullptr, 0), Named(kNtn, 4101)},
+         {RelayEntry(4101, nullptr, 0), RelayNamed(kNtn, 4101)},
          {},
          {}},
         {"4101 with length 0",
          Raise(4101, start.get(), 0, 3),
          kNoStatus,
-         {RelayEntry(4101, start.get(), 0), Named(kNtn, 4101)},
+         {RelayEntry(4101, start.get(), 0), RelayNamed(kNtn, 4101)},
          {},
          {}},
         {"4101, one byte with a huge length",
          Raise(4101, start.get(), ULONG_MAX, 3),
          kNoStatus,
-         {RelayEntry(4101, start.get(), ULONG_MAX), Named(kNtn, 4101),
-          MainInfo("UE position update request state=%s(%02x)", "START", 1u)},
+         {RelayEntry(4101, start.get(), ULONG_MAX), RelayNamed(kNtn, 4101),
+          MainInfo("UE position update request state=START(01)")},
          {},
          {}},
         {"4101, one high byte with a long length",
          Raise(4101, high.get(), 4096, 3),
          kNoStatus,
-         {RelayEntry(4101, high.get(), 4096), Named(kNtn, 4101),
-          MainInfo("UE position update request state=%s(%02x)", "UNKNOWN", 0xffffffffu)},
+         {RelayEntry(4101, high.get(), 4096), RelayNamed(kNtn, 4101),
+          MainInfo("UE position update request state=UNKNOWN(ffffffff)")},
          {},
          {}},
     };
-    for (unsigned int id : {0u, 1u, 2013u, 4000u, 4028u, 4100u, 4102u, 0x7fffffffu, 0x80000000u,
-                            static_cast<unsigned int>(UINT_MAX)}) {
-        rows.push_back({"unknown id " + std::to_string(id),
-                        Raise(id, other.get(), ULONG_MAX, 4),
-                        kNoStatus,
-                        {RelayEntry(id, other.get(), ULONG_MAX), Unknown(id)},
+    for (int len : {-1, -4096, INT_MIN}) {
+        const std::vector<LogLine> refused = {RequestLine(210, payload, len, &Sink),
+                                              InvalidLength(len)};
+        rows.push_back({"length " + std::to_string(len),
+                        [&payload, len] { return RequestAGPS(210, payload, len, &Sink, 3); },
+                        ZEMRIL_GPS_SEND_REFUSED,
+                        refused,
+                        {},
+                        {}});
+        rows.push_back({"length " + std::to_string(len) + " on a named request",
+                        [&payload, len] { return IndLppRequestAssistData(payload, len, &Sink, 3); },
+                        ZEMRIL_GPS_SEND_REFUSED,
+                        refused,
                         {},
                         {}});
     }
 
     for (const BadInput& row : rows) {
         SCOPED_TRACE(row.label);
-        const unsigned long first_call = emu->call_count();
-        ClearLines();
+        ASSERT_NO_FATAL_FAILURE(StartRow());
         EXPECT_EQ(row.call(), row.status);
         EXPECT_EQ(Lines(), row.lines);
-        EXPECT_EQ(SendsSince(first_call), row.sent);
+        EXPECT_EQ(Sends(), row.sent);
         EXPECT_EQ(Recorded::TakeIndications(), row.delivered);
+        EXPECT_EQ(emu->open_connections(), 1) << "the connection stays open";
     }
-    EXPECT_EQ(gZEMRilGpsUnsolCallback.load(), cb) << "the first callback stays";
-    EXPECT_EQ(emu->open_connections(), 1);
 }

@@ -198,11 +198,10 @@ TEST_F(Concurrency, ResponsesArriveOnTheModemsThreadWhileRequestsAreStillBeingSe
                 want_recorded.emplace_back(channel_of(t, i), 3000 + t);
                 continue;
             }
-            want_logged.push_back(
-                Format("%s(msgId(%d), status(%d), data(0x%p), length(%zu), "
-                       "channel(%d)++",
-                       "ZEMRilClient_OnResponse", 3000 + t, 0, static_cast<void*>(nullptr),
-                       static_cast<size_t>(0), static_cast<int>(channel_of(t, i))));
+            want_logged.push_back("ZEMRilClient_OnResponse(msgId(" + std::to_string(3000 + t) +
+                                  "), status(0), data(0x" + Ptr(nullptr) +
+                                  "), length(0), channel(" + std::to_string(channel_of(t, i)) +
+                                  ")++");
         }
     }
     std::sort(recorded.begin(), recorded.end());

@@ -1,5 +1,6 @@
-// GpsOpen, GpsClose and SetIndicationFilter() against the emulated radio client library,
-// or with none installed. Each test starts in a fresh process, before any GpsOpen.
+// GpsOpen, GpsClose and SetIndicationFilter() against the emulated radio client library.
+// Each test starts in a fresh process, before any GpsOpen. With no usable client library
+// (none installed, or an entry point missing) they are FaultsTest's ClientLoadFault.
 
 #include <gtest/gtest.h>
 #include <zemril-gps/RilClientHelper.h>
@@ -17,8 +18,6 @@
 using namespace zemril_test;
 
 namespace {
-
-const char* const TAG = kHelperTag;
 
 // The filter list in the order the connection must send it.
 const int kExpectedFilter[30] = {4001, 4002, 4003, 4004, 4005, 4006, 4007, 4008, 4009, 4010,
@@ -74,11 +73,7 @@ TEST_F(ConnectionLifecycle, OpenSubscribesRegistersTheRelayAndLogsInOrder) {
     EXPECT_EQ(reg.handler, &ZEMRilClient__OnUnsolicitedResponse);
 
     // Both buffers, interleaved as written.
-    const std::vector<LogLine> created = {
-        RadioInfo("%s::%s create instance", TAG, "RilClientHelperDLImpl"),
-        Radio("Init"),
-    };
-    EXPECT_EQ(Lines(), Cat({created, Opened(filter)}));
+    EXPECT_EQ(Lines(), Cat({Created(), Opened(filter)}));
     EXPECT_EQ(emu->open_connections(), 1);
 }
 
@@ -197,39 +192,4 @@ TEST_F(ConnectionLifecycle, SetIndicationFilterResendsTheListOnTheStoredHandle) 
     EXPECT_EQ(SetIndicationFilter(), 0);
     const int* filter = ExpectFilterCall(emu, gZEMRILC_Handle);
     EXPECT_EQ(Lines(), (std::vector<LogLine>{Radio("SetIndicationFilter"), FilterLine(filter)}));
-}
-
-// ---------------------------------------------------------------------------------------
-// No client library installed.
-
-TEST(NoClientLibraryLifecycle, OpenGivesFourEveryTimeAndTheLoadIsTriedOnce) {
-    EXPECT_EQ(GpsOpen(), ZEMRIL_GPS_OPEN_FAILED);
-    const std::vector<LogLine> load_failed = {
-        RadioInfo("%s::%s create instance", TAG, "RilClientHelperDLImpl"),
-        Radio("Init"),
-        RadioError("%s::%s error: dlopen failure", TAG, "Init"),
-    };
-    EXPECT_EQ(Lines(), Cat({load_failed, OpenGaveNull()}));
-    EXPECT_EQ(gZEMRILC_Handle, nullptr);
-    EXPECT_NE(g_RilClientHelper, nullptr);
-
-    ClearLines();
-    EXPECT_EQ(GpsOpen(), ZEMRIL_GPS_OPEN_FAILED);
-    EXPECT_EQ(Lines(), OpenGaveNull());
-
-    // The filter still goes to the helper, with the null handle; the helper answers 1.
-    ClearLines();
-    EXPECT_EQ(SetIndicationFilter(), 1);
-    const std::vector<LogLine> lines = Lines();
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], Radio("SetIndicationFilter"));
-    EXPECT_EQ(lines[1].priority, kError);
-    EXPECT_NE(lines[1].text.find("size=30"), std::string::npos) << lines[1].text;
-
-    EXPECT_EQ(RequestAGPS(210, nullptr, 0, nullptr, 1), ZEMRIL_GPS_NO_CONNECTION);
-}
-
-TEST(NoClientLibraryLifecycle, CloseBeforeAnyOpenWritesNothing) {
-    EXPECT_EQ(GpsClose(), ZEMRIL_GPS_SUCCESS);
-    EXPECT_TRUE(Lines().empty());
 }

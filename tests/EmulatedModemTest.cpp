@@ -85,9 +85,9 @@ TEST_F(EmulatedModem, ScriptedIndicationsReachTheCallbackThroughTheRelayInTimeOr
     ExpectIndication(Next(), 4003, {}, 0);
 
     const std::vector<LogLine> lines = Lines(kMain);
-    const LogLine state = MainInfo("UE position update request state=%s(%02x)", "START", 1u);
-    const LogLine name = MainInfo("%s() %s = %d", "ZEMRilClient__OnUnsolicitedResponse",
-                                  "RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA", 4007);
+    const LogLine state = MainInfo("UE position update request state=START(01)");
+    const LogLine name = MainInfo(
+        "ZEMRilClient__OnUnsolicitedResponse() RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA = 4007");
     EXPECT_NE(std::find(lines.begin(), lines.end(), state), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), name), lines.end());
 }

@@ -1,12 +1,16 @@
-// The relay from the radio client library's handler to the positioning stack's callback.
+// The relay from the radio client library's handler to the positioning stack's callback,
+// and RegisterCallback's rules: what each kind of id gets, with a callback and without.
 // The handler is called directly, as the client library would call it; each test starts
-// in a fresh process, so with no callback registered.
+// in a fresh process, so with no callback registered. Null data and edge lengths are
+// BadInputTest's.
 
 #include <gtest/gtest.h>
 #include <zemril-gps/ZEMRilGps.h>
 
 #include <climits>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ExpectedLines.h"
@@ -18,8 +22,6 @@
 using namespace zemril_test;
 
 namespace {
-
-const char* const kRelay = kRelayFn;
 
 // The catalogue as the positioning stack knows it: every forwarded id with its name.
 struct Forwarded {
@@ -57,6 +59,15 @@ const Forwarded kForwarded[] = {
     {4026, "RILC_UNSOL_GPS_AP_EMC_STATE"},
     {4027, "RILC_UNSOL_GPS_NFW_MODE"},
 };
+
+LogLine Registered(UnsolicitedResponseHandler cb) {
+    return MainInfo("RegisterCallback() new gZEMRilGpsCallback(" +
+                    Ptr(reinterpret_cast<void*>(cb)) + ")");
+}
+LogLine AlreadyRegistered(UnsolicitedResponseHandler cb) {
+    return MainError("RegisterCallback() gZEMRilGpsCallback(" + Ptr(reinterpret_cast<void*>(cb)) +
+                     ")");
+}
 
 class IndicationRelay : public ::testing::Test {
   protected:
@@ -99,7 +110,7 @@ TEST_F(IndicationRelay, EachForwardedIdIsNamedAndReachesTheCallbackUnchanged) {
 
         const std::vector<LogLine> expected = {
             RelayEntry(row.id, data, length),
-            MainInfo("%s() %s = %d", kRelay, row.name, static_cast<int>(row.id)),
+            RelayNamed(row.name, row.id),
         };
         EXPECT_EQ(Lines(), expected);
         EXPECT_EQ(Recorded::TakeIndications(),
@@ -107,20 +118,21 @@ TEST_F(IndicationRelay, EachForwardedIdIsNamedAndReachesTheCallbackUnchanged) {
     }
 }
 
-TEST_F(IndicationRelay, ForwardedIndicationPassesNullDataAndZeroLength) {
-    Register();
-    ZEMRilClient__OnUnsolicitedResponse(4007, nullptr, 0, 255);
-    EXPECT_EQ(Recorded::TakeIndications(), (std::vector<IndicationCall>{{4007, nullptr, 0, 255}}));
-}
-
 TEST_F(IndicationRelay, PositionUpdateRequestDecodesItsStateByteAndIsNotForwarded) {
     Register();
+    // The byte is printed as a signed 8-bit value widened: 0x80 and up as eight digits.
     struct Case {
         unsigned char byte;
-        const char* state;
+        const char* state_line;
     };
     const Case cases[] = {
-        {1, "START"}, {0, "STOP"}, {2, "UNKNOWN"}, {0x80, "UNKNOWN"}, {0xff, "UNKNOWN"}};
+        {1, "UE position update request state=START(01)"},
+        {0, "UE position update request state=STOP(00)"},
+        {2, "UE position update request state=UNKNOWN(02)"},
+        {0x7f, "UE position update request state=UNKNOWN(7f)"},
+        {0x80, "UE position update request state=UNKNOWN(ffffff80)"},
+        {0xff, "UE position update request state=UNKNOWN(ffffffff)"},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.byte));
         ClearLines();
@@ -128,30 +140,9 @@ TEST_F(IndicationRelay, PositionUpdateRequestDecodesItsStateByteAndIsNotForwarde
         unsigned char payload[3] = {c.byte, 0xAA, 0xBB};
         ZEMRilClient__OnUnsolicitedResponse(4101, payload, sizeof(payload), 9);
         const std::vector<LogLine> expected = {
-            RelayEntry(4101, payload, sizeof(payload)),
-            MainInfo("%s() RILC_UNSOL_NTN_UE_POSITION_UPDATE_REQ = %d", kRelay, 4101),
-            MainInfo("UE position update request state=%s(%02x)", c.state,
-                     static_cast<int>(static_cast<signed char>(c.byte))),
-        };
-        EXPECT_EQ(Lines(), expected);
-    }
-    // 0x80 is printed as the widened signed byte.
-    ClearLines();
-    unsigned char high = 0x80;
-    ZEMRilClient__OnUnsolicitedResponse(4101, &high, 1, 9);
-    ASSERT_EQ(Lines().size(), 3u);
-    EXPECT_EQ(Lines()[2].text, "UE position update request state=UNKNOWN(ffffff80)");
-
-    // No payload to read: no state line.
-    unsigned char byte = 1;
-    for (const auto& [data, length] :
-         {std::pair<void*, unsigned long>{nullptr, 1}, std::pair<void*, unsigned long>{&byte, 0},
-          std::pair<void*, unsigned long>{nullptr, 0}}) {
-        ClearLines();
-        ZEMRilClient__OnUnsolicitedResponse(4101, data, length, 9);
-        const std::vector<LogLine> expected = {
-            RelayEntry(4101, data, length),
-            MainInfo("%s() RILC_UNSOL_NTN_UE_POSITION_UPDATE_REQ = %d", kRelay, 4101),
+            RelayEntry(4101, payload, 3),
+            RelayNamed("RILC_UNSOL_NTN_UE_POSITION_UPDATE_REQ", 4101),
+            MainInfo(c.state_line),
         };
         EXPECT_EQ(Lines(), expected);
     }
@@ -160,15 +151,30 @@ TEST_F(IndicationRelay, PositionUpdateRequestDecodesItsStateByteAndIsNotForwarde
 
 TEST_F(IndicationRelay, IdsOutsideTheCatalogueAreLoggedAsUnknownAndDropped) {
     Register();
-    unsigned char payload[2] = {7, 8};
-    for (unsigned int id : {0u, 1u, 2013u, 2015u, 4000u, 4028u, 4100u, 4102u, 0x7fffffffu,
-                            static_cast<unsigned int>(UINT_MAX)}) {
+    // One byte on the heap with a length that says more: an unknown id's payload is never
+    // read at all.
+    std::unique_ptr<unsigned char[]> payload(new unsigned char[1]{0x5a});
+    // Each id with the number the line shows for it.
+    const std::pair<unsigned int, long long> ids[] = {
+        {0u, 0},
+        {1u, 1},
+        {2013u, 2013},
+        {2015u, 2015},
+        {4000u, 4000},
+        {4028u, 4028},
+        {4100u, 4100},
+        {4102u, 4102},
+        {0x7fffffffu, 2147483647},
+        {0x80000000u, -2147483648LL},
+        {0xffffffffu, -1},
+    };
+    for (const auto& [id, printed] : ids) {
         SCOPED_TRACE(id);
         ClearLines();
-        ZEMRilClient__OnUnsolicitedResponse(id, payload, sizeof(payload), 1);
+        ZEMRilClient__OnUnsolicitedResponse(id, payload.get(), ULONG_MAX, 4);
         const std::vector<LogLine> expected = {
-            RelayEntry(id, payload, sizeof(payload)),
-            MainInfo("%s() Unknown msgId = %d", kRelay, static_cast<int>(id)),
+            RelayEntry(printed, payload.get(), ULONG_MAX),
+            RelayUnknown(printed),
         };
         EXPECT_EQ(Lines(), expected);
     }
@@ -178,11 +184,12 @@ TEST_F(IndicationRelay, IdsOutsideTheCatalogueAreLoggedAsUnknownAndDropped) {
 TEST_F(IndicationRelay, SecondRegistrationIsRefusedAndTheFirstStays) {
     EXPECT_EQ(RegisterCallback(&Recorded::OnIndication), ZEMRIL_GPS_SUCCESS);
     EXPECT_EQ(RegisterCallback(&Recorded::OnOtherIndication), ZEMRIL_GPS_CALLBACK_ALREADY_SET);
+    // A null callback neither replaces nor removes the one in place.
+    EXPECT_EQ(RegisterCallback(nullptr), ZEMRIL_GPS_CALLBACK_ALREADY_SET);
     const std::vector<LogLine> expected = {
-        MainInfo("%s() new gZEMRilGpsCallback(%p)", "RegisterCallback",
-                 reinterpret_cast<void*>(&Recorded::OnIndication)),
-        MainError("%s() gZEMRilGpsCallback(%p)", "RegisterCallback",
-                  reinterpret_cast<void*>(&Recorded::OnIndication)),
+        Registered(&Recorded::OnIndication),
+        AlreadyRegistered(&Recorded::OnIndication),
+        AlreadyRegistered(&Recorded::OnIndication),
     };
     EXPECT_EQ(Lines(), expected);
 
@@ -194,12 +201,18 @@ TEST_F(IndicationRelay, SecondRegistrationIsRefusedAndTheFirstStays) {
 
 TEST_F(IndicationRelay, NullRegistrationLeavesTheSlotEmpty) {
     EXPECT_EQ(RegisterCallback(nullptr), ZEMRIL_GPS_SUCCESS);
-    EXPECT_EQ(Lines(),
-              std::vector<LogLine>{MainInfo("%s() new gZEMRilGpsCallback(%p)", "RegisterCallback",
-                                            static_cast<void*>(nullptr))});
+    EXPECT_EQ(Lines(), std::vector<LogLine>{Registered(nullptr)});
     EXPECT_EQ(gZEMRilGpsUnsolCallback.load(), nullptr);
+
+    // The relay still has no callback.
+    ClearLines();
+    unsigned char payload[8] = {};
+    ZEMRilClient__OnUnsolicitedResponse(4007, payload, sizeof(payload), 1);
+    EXPECT_EQ(Lines(), (std::vector<LogLine>{RelayEntry(4007, payload, 8), RelayNoCallback()}));
+
     EXPECT_EQ(RegisterCallback(&Recorded::OnIndication), ZEMRIL_GPS_SUCCESS);
     EXPECT_EQ(gZEMRilGpsUnsolCallback.load(), &Recorded::OnIndication);
+    EXPECT_TRUE(Recorded::TakeIndications().empty());
 }
 
 TEST_F(IndicationRelay, OfRacingRegistrationsExactlyOneWins) {

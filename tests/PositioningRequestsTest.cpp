@@ -1,5 +1,7 @@
 // RequestAGPS, the 26 fixed-id requests and the ready-made response logger, against the
-// emulated radio client library. Each test starts in a fresh process.
+// emulated radio client library. Each test starts in a fresh process. A refused send is
+// in FaultsTest's table, null data and edge lengths (a negative one included) in
+// BadInputTest's.
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -7,6 +9,7 @@
 
 #include <climits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Emulator.h"
@@ -110,62 +113,20 @@ TEST_F(PositioningRequests, EachNamedRequestSendsItsIdWithTheCallersArguments) {
 TEST_F(PositioningRequests, RequestAgpsSendsAnyIdOnAnyChannel) {
     Open();
     unsigned char payload[12] = {};
-    for (unsigned int id : {0u, 210u, 4007u, 0x80000000u, static_cast<unsigned int>(UINT_MAX)}) {
+    // Each id with the number the entry line shows for it.
+    const std::pair<unsigned int, long long> ids[] = {
+        {0u, 0}, {210u, 210}, {4007u, 4007}, {0x80000000u, -2147483648LL}, {0xffffffffu, -1}};
+    for (const auto& [id, printed] : ids) {
         for (unsigned int channel : {0u, 3u, 255u, static_cast<unsigned int>(UINT_MAX)}) {
             SCOPED_TRACE(std::to_string(id) + " on " + std::to_string(channel));
             emu->reset();
             ClearLines();
             EXPECT_EQ(RequestAGPS(id, payload, 12, &ResponseSink, channel), ZEMRIL_GPS_SUCCESS);
             ExpectSent(id, payload, 12, &ResponseSink, channel);
-            EXPECT_EQ(Lines(), (std::vector<LogLine>{RequestLine(id, payload, 12, &ResponseSink),
-                                                     SendLine()}));
+            EXPECT_EQ(Lines(), (std::vector<LogLine>{
+                                   RequestLine(printed, payload, 12, &ResponseSink), SendLine()}));
         }
     }
-}
-
-TEST_F(PositioningRequests, NullDataZeroLengthAndNullCallbackArePassedOn) {
-    Open();
-    EXPECT_EQ(IndLppRequestAssistData(nullptr, 0, nullptr, 3), ZEMRIL_GPS_SUCCESS);
-    ExpectSent(210, nullptr, 0, nullptr, 3);
-    EXPECT_EQ(Lines(), (std::vector<LogLine>{RequestLine(210, nullptr, 0, nullptr), SendLine()}));
-}
-
-TEST_F(PositioningRequests, LargestLengthIsWidenedUnchanged) {
-    Open();
-    static unsigned char big[1];
-    EXPECT_EQ(RequestAGPS(210, big, INT_MAX, nullptr, 1), ZEMRIL_GPS_SUCCESS);
-    ExpectSent(210, big, static_cast<unsigned long>(INT_MAX), nullptr, 1);
-}
-
-TEST_F(PositioningRequests, RefusedSendGivesThree) {
-    Open();
-    unsigned char payload[4] = {};
-    for (int refusal : {1, 2, -1, INT_MIN}) {
-        SCOPED_TRACE(refusal);
-        emu->reset();
-        emu->set_result(ZEMU_RILC_SEND, refusal);
-        ClearLines();
-        EXPECT_EQ(GpsMoLocationReq(payload, 4, &ResponseSink, 2), ZEMRIL_GPS_SEND_REFUSED);
-        ExpectSent(203, payload, 4, &ResponseSink, 2);
-        EXPECT_EQ(Lines(), (std::vector<LogLine>{RequestLine(203, payload, 4, &ResponseSink),
-                                                 SendLine(), SendFail()}));
-    }
-}
-
-TEST_F(PositioningRequests, NegativeLengthIsRefusedAndNothingIsSent) {
-    Open();
-    unsigned char payload[4] = {};
-    for (int len : {-1, -4096, INT_MIN}) {
-        SCOPED_TRACE(len);
-        ClearLines();
-        EXPECT_EQ(RequestAGPS(210, payload, len, &ResponseSink, 1), ZEMRIL_GPS_SEND_REFUSED);
-        EXPECT_EQ(IndLppRequestAssistData(payload, len, &ResponseSink, 1), ZEMRIL_GPS_SEND_REFUSED);
-        const LogLine invalid = InvalidLength(len);
-        EXPECT_EQ(Lines(),
-                  (std::vector<LogLine>{RequestLine(210, payload, len, &ResponseSink), invalid,
-                                        RequestLine(210, payload, len, &ResponseSink), invalid}));
-    }
-    EXPECT_EQ(emu->call_count(), 0u);
 }
 
 TEST_F(PositioningRequests, WithoutAConnectionNothingReachesTheLibrary) {
@@ -203,24 +164,35 @@ TEST_F(PositioningRequests, WithoutAConnectionNothingReachesTheLibrary) {
 
 TEST_F(PositioningRequests, ResponseLoggerWritesTwoLinesForEveryCall) {
     unsigned char payload[5] = {};
+    // The numbers as the lines show them: id and channel as signed 32-bit values; the data
+    // pointer, which only the run knows, goes between the two halves of the first line.
     struct Case {
         unsigned int id;
         int status;
         void* data;
         unsigned long length;
         unsigned int channel;
+        const char* before_data;
+        const char* after_data;
+        const char* second;
     };
-    const Case cases[] = {{210, 0, payload, 5, 3},
-                          {0, -1, nullptr, 0, 255},
-                          {static_cast<unsigned int>(UINT_MAX), INT_MIN, payload, ULONG_MAX, 7}};
+    const Case cases[] = {
+        {210, 0, payload, 5, 3, "ZEMRilClient_OnResponse(msgId(210), status(0), data(0x",
+         "), length(5), channel(3)++", "ZEMRilClient_OnResponse() Unkonwn msgId = 210"},
+        {0, -1, nullptr, 0, 255, "ZEMRilClient_OnResponse(msgId(0), status(-1), data(0x",
+         "), length(0), channel(255)++", "ZEMRilClient_OnResponse() Unkonwn msgId = 0"},
+        {0xffffffffu, INT_MIN, payload, ULONG_MAX, 0x80000000u,
+         "ZEMRilClient_OnResponse(msgId(-1), status(-2147483648), data(0x",
+         "), length(18446744073709551615), channel(-2147483648)++",
+         "ZEMRilClient_OnResponse() Unkonwn msgId = -1"},
+    };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.second);
         ClearLines();
         ZEMRilClient_OnResponse(c.id, c.status, c.data, c.length, c.channel);
         const std::vector<LogLine> expected = {
-            MainInfo("%s(msgId(%d), status(%d), data(0x%p), length(%zu), channel(%d)++",
-                     "ZEMRilClient_OnResponse", static_cast<int>(c.id), c.status, c.data,
-                     static_cast<size_t>(c.length), static_cast<int>(c.channel)),
-            MainInfo("%s() Unkonwn msgId = %d", "ZEMRilClient_OnResponse", static_cast<int>(c.id)),
+            MainInfo(c.before_data + Ptr(c.data) + c.after_data),
+            MainInfo(c.second),
         };
         EXPECT_EQ(Lines(), expected);
     }

@@ -16,13 +16,13 @@
 
 #include "DLImplLayout.h"
 #include "Emulator.h"
+#include "ExpectedLines.h"
 #include "LogCapture.h"
+#include "UnusableLibraryTest.h"
 
 using namespace zemril_test;
 
 namespace {
-
-const char* const TAG = "RilClientHelperDLImpl";
 
 void ExpectAllFieldsCleared(const RilClientHelper* helper) {
     const DLImplLayout& f = LayoutOf(helper);
@@ -48,17 +48,16 @@ void ExpectEveryOperationAnswersOne(RilClientHelper* helper) {
     EXPECT_EQ(helper->RegisterUnsolicitedResponseHandler(&dummy, nullptr), 1);
     EXPECT_EQ(helper->SetIndicationFilter(&dummy, filter, 2), 1);
     const std::vector<LogLine> expected = {
-        RadioInfo("%s::%s", TAG, "Open"),
-        RadioInfo("%s::%s", TAG, "Open"),
-        RadioInfo("%s::%s", TAG, "Close"),
-        RadioInfo("%s::%s", TAG, "Close"),
-        RadioInfo("%s::%s", TAG, "Reconnect"),
-        RadioInfo("%s::%s", TAG, "Send"),
-        RadioInfo("%s::%s", TAG, "Send"),
-        RadioInfo("%s::%s", TAG, "RegisterUnsolicitedResponseHandler"),
-        RadioInfo("%s::%s", TAG, "SetIndicationFilter"),
-        RadioError("%s::%s filter=%p size=%zu", TAG, "SetIndicationFilter",
-                   static_cast<void*>(filter), static_cast<size_t>(2)),
+        Radio("Open"),
+        Radio("Open"),
+        Radio("Close"),
+        Radio("Close"),
+        Radio("Reconnect"),
+        Radio("Send"),
+        Radio("Send"),
+        Radio("RegisterUnsolicitedResponseHandler"),
+        Radio("SetIndicationFilter"),
+        FilterLine(filter, 2),
     };
     EXPECT_EQ(Lines(), expected);
 }
@@ -66,18 +65,16 @@ void ExpectEveryOperationAnswersOne(RilClientHelper* helper) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
-// No client library anywhere on the search path.
+// A client library the binding cannot use: none on the search path, or one lacking a
+// single entry point. CTest puts the row's library on the search path.
 
-TEST(NoClientLibrary, FirstGetInstanceReportsDlopenFailureAndStaysUsable) {
-    ASSERT_EQ(LoadEmulator(), nullptr) << "this scenario needs no libzemril-client.so on the path";
+class UnusableClientLibrary : public UnusableLibraryTest {};
+
+TEST_P(UnusableClientLibrary, CountsAsAbsentFromTheFirstLoadAndEveryOperationAnswersOne) {
     RilClientHelper* helper = RilClientHelper::GetInstance();
     ASSERT_NE(helper, nullptr);
-    const std::vector<LogLine> expected = {
-        RadioInfo("%s::%s create instance", TAG, "RilClientHelperDLImpl"),
-        RadioInfo("%s::%s", TAG, "Init"),
-        RadioError("%s::%s error: dlopen failure", TAG, "Init"),
-    };
-    EXPECT_EQ(Lines(), expected);
+    // No library: nothing to release. A missing entry point: the rest are released.
+    EXPECT_EQ(Lines(), Cat({Created(), InitFailed(Missing())}));
     EXPECT_EQ(RilClientHelperDLImpl::instance, helper);
     ExpectAllFieldsCleared(helper);
     EXPECT_EQ(LayoutOf(helper).client, nullptr);
@@ -89,52 +86,21 @@ TEST(NoClientLibrary, FirstGetInstanceReportsDlopenFailureAndStaysUsable) {
     EXPECT_EQ(RilClientHelper::GetInstance(), helper);
     EXPECT_EQ(RilClientHelperDLImpl::GetInstance(), helper);
     EXPECT_TRUE(Lines().empty());
-}
 
-TEST(NoClientLibrary, ExplicitInitFailsAgainWithoutReleasing) {
-    RilClientHelper* helper = RilClientHelperDLImpl::GetInstance();
-    ClearLines();
+    // An explicit Init tries again and fails the same way.
     EXPECT_FALSE(helper->Init());
-    const std::vector<LogLine> expected = {
-        RadioInfo("%s::%s", TAG, "Init"),
-        RadioError("%s::%s error: dlopen failure", TAG, "Init"),
-    };
-    EXPECT_EQ(Lines(), expected);
-}
-
-// ---------------------------------------------------------------------------------------
-// A client library that lacks exactly one entry point. CTest puts the matching variant
-// on the search path for each instance.
-
-class DlsymFailure : public ::testing::TestWithParam<int> {};
-
-TEST_P(DlsymFailure, CountsAsAbsentLogsTheEntryPointAndReleases) {
-    const int missing = GetParam();
-    const EmulatorApi* emu = LoadEmulator();
-    ASSERT_NE(emu, nullptr);
-    ASSERT_EQ(emu->missing_entries(), 1 << missing) << "wrong emulator variant on the search path";
-
-    RilClientHelper* helper = RilClientHelper::GetInstance();
-    ASSERT_NE(helper, nullptr);
-    const std::vector<LogLine> expected = {
-        RadioInfo("%s::%s create instance", TAG, "RilClientHelperDLImpl"),
-        RadioInfo("%s::%s", TAG, "Init"),
-        RadioError("%s::%s error: dlsym failure(%s)", TAG, "Init", kEntryPointNames[missing]),
-        RadioInfo("%s::%s", TAG, "Release"),
-    };
-    EXPECT_EQ(Lines(), expected);
+    EXPECT_EQ(Lines(), Cat({{Radio("Init")}, InitFailed(Missing())}));
     ExpectAllFieldsCleared(helper);
 
-    ExpectEveryOperationAnswersOne(helper);
-    EXPECT_EQ(emu->call_count(), 0u) << "an absent library must never be called";
+    if (emu != nullptr) {
+        EXPECT_EQ(emu->call_count(), 0u) << "an absent library must never be called";
+    }
 }
 
-std::string EntryPointName(const ::testing::TestParamInfo<int>& info) {
-    return kEntryPointNames[info.param];
-}
-
-INSTANTIATE_TEST_SUITE_P(MissingEntryPoint, DlsymFailure,
-                         ::testing::Range(0, int{ZEMU_ENTRY_COUNT}), EntryPointName);
+INSTANTIATE_TEST_SUITE_P(NoClientLibrary, UnusableClientLibrary, ::testing::Values(kNoLibrary),
+                         UnusableLibraryName);
+INSTANTIATE_TEST_SUITE_P(MissingEntryPoint, UnusableClientLibrary,
+                         ::testing::Range(0, int{ZEMU_ENTRY_COUNT}), UnusableLibraryName);
 
 // A library lacking one entry point and every one after it: the failure reported must be
 // that one, which holds only if the entry points are resolved in their listed order.
@@ -147,18 +113,12 @@ TEST_P(DlsymOrder, TheFirstMissingEntryPointInListedOrderIsReported) {
     ASSERT_EQ(emu->missing_entries(), kEveryEntry & ~((1 << first) - 1))
         << "wrong emulator variant on the search path";
     RilClientHelper* helper = RilClientHelper::GetInstance();
-    const std::vector<LogLine> expected = {
-        RadioInfo("%s::%s create instance", TAG, "RilClientHelperDLImpl"),
-        RadioInfo("%s::%s", TAG, "Init"),
-        RadioError("%s::%s error: dlsym failure(%s)", TAG, "Init", kEntryPointNames[first]),
-        RadioInfo("%s::%s", TAG, "Release"),
-    };
-    EXPECT_EQ(Lines(), expected);
+    EXPECT_EQ(Lines(), Cat({Created(), InitFailed(first)}));
     ExpectAllFieldsCleared(helper);
 }
 
 INSTANTIATE_TEST_SUITE_P(MissingFrom, DlsymOrder, ::testing::Range(0, int{ZEMU_ENTRY_COUNT}),
-                         EntryPointName);
+                         UnusableLibraryName);
 
 // ---------------------------------------------------------------------------------------
 // The complete emulated client library.
@@ -196,11 +156,7 @@ TEST_F(LoadedClient, LoadWritesOnlyCreateAndInitLines) {
     ASSERT_EQ(RilClientHelperDLImpl::instance, nullptr);
     ClearLines();
     RilClientHelper* again = RilClientHelper::GetInstance();
-    const std::vector<LogLine> expected = {
-        RadioInfo("%s::%s create instance", TAG, "RilClientHelperDLImpl"),
-        RadioInfo("%s::%s", TAG, "Init"),
-    };
-    EXPECT_EQ(Lines(), expected);
+    EXPECT_EQ(Lines(), Created());
     EXPECT_EQ(LayoutOf(again).library, emu->handle);
 }
 
@@ -337,12 +293,10 @@ TEST_F(LoadedClient, ForwardingOperationsReachTheirEntryPointUnchanged) {
             EXPECT_EQ(call.entry, c.entry);
             c.check(call, client);
 
-            std::vector<LogLine> expected = {RadioInfo("%s::%s", TAG, c.log_name)};
+            std::vector<LogLine> expected = {Radio(c.log_name)};
             if (c.entry == ZEMU_RILC_SET_INDICATION_FILTER) {
                 // Written on every call, success included, at error priority.
-                expected.push_back(RadioError("%s::%s filter=%p size=%zu", TAG,
-                                              "SetIndicationFilter", static_cast<void*>(gFilter),
-                                              static_cast<size_t>(3)));
+                expected.push_back(FilterLine(gFilter, 3));
             }
             EXPECT_EQ(Lines(), expected);
         }
@@ -368,14 +322,14 @@ TEST_F(LoadedClient, OpensStoreAndReturnTheLibrarysHandle) {
     EXPECT_EQ(helper->Open("GpsApi"), nullptr);
     EXPECT_EQ(LayoutOf(helper).client, nullptr);
 
-    const std::vector<LogLine> expected(3, RadioInfo("%s::%s", TAG, "Open"));
+    const std::vector<LogLine> expected(3, Radio("Open"));
     EXPECT_EQ(Lines(), expected);
 }
 
 TEST_F(LoadedClient, CloseOfNullClientCallsNothing) {
     EXPECT_EQ(helper->Close(nullptr), 1);
     EXPECT_EQ(emu->call_count(), 0u);
-    EXPECT_EQ(Lines(), std::vector<LogLine>{RadioInfo("%s::%s", TAG, "Close")});
+    EXPECT_EQ(Lines(), std::vector<LogLine>{Radio("Close")});
 }
 
 TEST_F(LoadedClient, AfterReleaseOpenReturnsTheStoredHandleAndNothingIsCalled) {
@@ -384,7 +338,7 @@ TEST_F(LoadedClient, AfterReleaseOpenReturnsTheStoredHandleAndNothingIsCalled) {
     ClearLines();
 
     helper->Release();
-    EXPECT_EQ(Lines(), std::vector<LogLine>{RadioInfo("%s::%s", TAG, "Release")});
+    EXPECT_EQ(Lines(), std::vector<LogLine>{Radio("Release")});
     ExpectAllFieldsCleared(helper);
     EXPECT_EQ(LayoutOf(helper).client, opened) << "Release leaves the client handle alone";
 
@@ -418,8 +372,8 @@ TEST_F(LoadedClient, SecondGetInstanceReturnsTheSameInstanceWithoutLoading) {
 TEST_F(LoadedClient, DestroyingTheInstanceLogsReleasesAndForgetsIt) {
     delete helper;
     const std::vector<LogLine> expected = {
-        RadioInfo("%s::%s release instance", TAG, "~RilClientHelperDLImpl"),
-        RadioInfo("%s::%s", TAG, "Release"),
+        RadioInfo("RilClientHelperDLImpl::~RilClientHelperDLImpl release instance"),
+        Radio("Release"),
     };
     EXPECT_EQ(Lines(), expected);
     EXPECT_EQ(RilClientHelperDLImpl::instance, nullptr)

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Emulator.h"
+#include "EmulatorTest.h"
 #include "ExpectedLines.h"
 #include "LogCapture.h"
 #include "ModemEvents.h"
@@ -102,17 +103,7 @@ class HeldCallback {
     }
 };
 
-class Unload : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        emu = LoadEmulator();
-        ASSERT_NE(emu, nullptr) << "this scenario needs the emulator on the search path";
-        emu->reset();
-        ClearLines();
-    }
-
-    const EmulatorApi* emu = nullptr;
-};
+class Unload : public EmulatorTest {};
 
 }  // namespace
 
@@ -179,9 +170,7 @@ TEST_F(Unload, FiftyLoadOpenCloseUnloadCyclesCreateOneHelper) {
     }
 
     const std::vector<LogLine> lines = Lines(kRadio);
-    const LogLine created =
-        RadioInfo("%s::%s create instance", kHelperTag, "RilClientHelperDLImpl");
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), created), 1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), CreateInstance()), 1);
     // Initialised once, so the radio client library was loaded once.
     EXPECT_EQ(std::count(lines.begin(), lines.end(), Radio("Init")), 1);
     EXPECT_EQ(emu->entry_call_count(ZEMU_RILC_OPEN_V2), static_cast<unsigned long>(kCycles));

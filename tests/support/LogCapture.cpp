@@ -4,6 +4,7 @@
 #include <stdio.h>
 
 #include <mutex>
+#include <utility>
 
 #include "LogInterposition.h"
 #include "Recorders.h"
@@ -43,15 +44,6 @@ void Capture(int buffer, int priority, const char* tag, const char* fmt, va_list
     std::lock_guard<std::mutex> guard(Lock());
     Store().push_back(std::move(line));
 }
-
-#define ZEMRIL_EXPECTED_LINE(fn, buffer, priority, tag)          \
-    LogLine fn(const char* fmt, ...) {                           \
-        va_list args;                                            \
-        va_start(args, fmt);                                     \
-        LogLine line{buffer, priority, tag, VFormat(fmt, args)}; \
-        va_end(args);                                            \
-        return line;                                             \
-    }
 
 }  // namespace
 
@@ -95,10 +87,14 @@ std::string Format(const char* fmt, ...) {
     return s;
 }
 
-ZEMRIL_EXPECTED_LINE(MainInfo, kMain, kInfo, "LibZEMRil-Gps")
-ZEMRIL_EXPECTED_LINE(MainError, kMain, kError, "LibZEMRil-Gps")
-ZEMRIL_EXPECTED_LINE(RadioInfo, kRadio, kInfo, "libzemril-client")
-ZEMRIL_EXPECTED_LINE(RadioError, kRadio, kError, "libzemril-client")
+std::string Ptr(const void* p) { return Format("%p", p); }
+
+LogLine MainInfo(std::string text) { return {kMain, kInfo, "LibZEMRil-Gps", std::move(text)}; }
+LogLine MainError(std::string text) { return {kMain, kError, "LibZEMRil-Gps", std::move(text)}; }
+LogLine RadioInfo(std::string text) { return {kRadio, kInfo, "libzemril-client", std::move(text)}; }
+LogLine RadioError(std::string text) {
+    return {kRadio, kError, "libzemril-client", std::move(text)};
+}
 
 }  // namespace zemril_test
 

@@ -35,15 +35,18 @@ std::vector<LogLine> Lines();
 std::vector<LogLine> Lines(int buffer);
 void ClearLines();
 
-// printf into a std::string: expected texts come from the same formats and arguments the
-// library uses, never from hand-typed pointer values.
+// printf into a std::string.
 std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
-// Expected lines: the GPS service interface's main-buffer lines and the binding's
-// radio-buffer lines.
-LogLine MainInfo(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-LogLine MainError(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-LogLine RadioInfo(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-LogLine RadioError(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+// A pointer as "%p" prints it: the one part of an expected text that a test cannot write
+// out, since the address is only known when the test runs.
+std::string Ptr(const void* p);
+
+// Expected lines, with the text written out as the library must write it: the GPS
+// service interface's main-buffer lines and the binding's radio-buffer lines.
+LogLine MainInfo(std::string text);
+LogLine MainError(std::string text);
+LogLine RadioInfo(std::string text);
+LogLine RadioError(std::string text);
 
 }  // namespace zemril_test
