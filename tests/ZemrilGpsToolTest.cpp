@@ -299,7 +299,7 @@ std::ostream& operator<<(std::ostream& out, const Heard& h) {
 
 // The indications a listen printed, in order.
 std::vector<Heard> Listened(const std::string& out) {
-    static const std::regex line(
+    const std::regex line(
         "[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3}  ([0-9]+)  [A-Z0-9_]+  channel ([0-9]+)  "
         "[0-9]+ bytes?  ([0-9a-f]*)");
     std::vector<Heard> heard;
@@ -321,7 +321,7 @@ struct Recorded {
 };
 
 Recorded ReadRecording(const std::string& path) {
-    static const std::regex rule(
+    const std::regex rule(
         "after ([0-9]+)ms indicate ([0-9]+)(?: ([0-9a-f]+))? channel ([0-9]+)   # .*");
     Recorded r;
     FILE* f = fopen(path.c_str(), "rb");
