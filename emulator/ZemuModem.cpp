@@ -60,7 +60,7 @@ void Modem::HandlerRegistered(Lock& held, void* connection, UnsolicitedResponseH
     // takes (the first starts the worker thread).
     const Clock::time_point registered = Clock::now();
     for (const Action& a : scenario_.timed) {
-        Queue(held, registered, connection, a, a.msg_id, nullptr, 0);
+        Queue(held, registered, connection, a, a.msg_id, nullptr, a.channel);
     }
 }
 

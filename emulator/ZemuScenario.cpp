@@ -15,7 +15,8 @@
 namespace zemu {
 namespace {
 
-// The longest rule, `on ID after TIME indicate ID HEX`, has seven words.
+// The longest rules, `on ID after TIME indicate ID HEX` and `after TIME indicate ID HEX
+// channel N`, have seven words.
 constexpr size_t kMaxWords = 7;
 // How much of a word an error message quotes.
 constexpr int kQuoteLength = 40;
@@ -42,9 +43,9 @@ class LineParser {
     bool On();
     bool Refuse();
     bool Block();
-    bool IndicateAction(size_t at, Action* action);
+    bool IndicateAction(size_t at, bool timed, Action* action);
     bool RespondAction(size_t at, Action* action);
-    bool Payload(size_t at, Action* action);
+    bool Payload(size_t at, Action* action, size_t* next);
     bool End(size_t at, const char* after);
     bool Id(size_t at, const char* what, unsigned int* out);
     bool Status(size_t at, int* out);
@@ -130,9 +131,9 @@ bool LineParser::RoomForARule() {
     return true;
 }
 
-// [after TIME] indicate ID [HEX], with the words from `at` on.
+// [after TIME] indicate ID [HEX] [channel N], with the words from `at` on.
 bool LineParser::Timed(size_t at, unsigned long delay_ms) {
-    if (at >= count_) return Fail("'after' needs an action: indicate ID [HEX]");
+    if (at >= count_) return Fail("'after' needs an action: indicate ID [HEX] [channel N]");
     const Word& verb = words_[at];
     if (verb.Is("respond")) {
         return Fail("'respond' answers a send: write it as 'on ID respond STATUS [HEX]'");
@@ -143,7 +144,7 @@ bool LineParser::Timed(size_t at, unsigned long delay_ms) {
     }
     Action action;
     action.delay_ms = delay_ms;
-    if (!IndicateAction(at + 1, &action) || !RoomForARule()) return false;
+    if (!IndicateAction(at + 1, true, &action) || !RoomForARule()) return false;
     scenario_->timed.push_back(std::move(action));
     return true;
 }
@@ -170,7 +171,7 @@ bool LineParser::On() {
     if (verb.Is("respond")) {
         ok = RespondAction(at + 1, &reaction.action);
     } else if (verb.Is("indicate")) {
-        ok = IndicateAction(at + 1, &reaction.action);
+        ok = IndicateAction(at + 1, false, &reaction.action);
     } else {
         return Fail("unknown action '%.*s%s' (expected respond or indicate)", QuoteLength(verb),
                     verb.text, QuoteTail(verb));
@@ -220,21 +221,38 @@ bool LineParser::Block() {
     return true;
 }
 
-bool LineParser::IndicateAction(size_t at, Action* action) {
+// indicate ID [HEX], and for a timed one [channel N], from the words at `at` on.
+bool LineParser::IndicateAction(size_t at, bool timed, Action* action) {
     action->kind = Action::kIndicate;
     if (at >= count_) return Fail("'indicate' needs a message id");
-    return Id(at, "message id", &action->msg_id) && Payload(at + 1, action);
+    size_t next = at + 1;
+    if (!Id(at, "message id", &action->msg_id) || !Payload(next, action, &next)) return false;
+    if (next >= count_ || !words_[next].Is("channel")) return End(next, "the payload");
+    if (!timed) {
+        return Fail(
+            "'channel' is for timed indications: one an 'on' rule raises goes on the "
+            "send's channel");
+    }
+    if (next + 1 >= count_) return Fail("'channel' needs a number (0 to 4294967295)");
+    return Id(next + 1, "channel", &action->channel) && End(next + 2, "the channel");
 }
 
 bool LineParser::RespondAction(size_t at, Action* action) {
     action->kind = Action::kRespond;
     if (at >= count_) return Fail("'respond' needs a status");
-    return Status(at, &action->status) && Payload(at + 1, action);
+    size_t next = at + 1;
+    if (!Status(at, &action->status) || !Payload(next, action, &next)) return false;
+    if (next < count_ && words_[next].Is("channel")) {
+        return Fail("'channel' is for timed indications: a response goes on the send's channel");
+    }
+    return End(next, "the payload");
 }
 
-// An optional payload of hex digit pairs, and nothing after it.
-bool LineParser::Payload(size_t at, Action* action) {
-    if (at >= count_) return true;
+// An optional payload of hex digit pairs at `at`; *next is the word after it. The word
+// `channel` is none.
+bool LineParser::Payload(size_t at, Action* action, size_t* next) {
+    *next = at;
+    if (at >= count_ || words_[at].Is("channel")) return true;
     const Word& w = words_[at];
     if (w.length % 2 != 0) {
         return Fail("payload '%.*s%s' has an odd number of hex digits", QuoteLength(w), w.text,
@@ -246,7 +264,8 @@ bool LineParser::Payload(size_t at, Action* action) {
     }
     action->payload.resize(w.length / 2);
     zemril_common::DecodeHex(w.text, w.length / 2, action->payload.data());
-    return End(at + 1, "the payload");
+    *next = at + 1;
+    return true;
 }
 
 bool LineParser::End(size_t at, const char* after) {
