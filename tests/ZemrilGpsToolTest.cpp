@@ -25,21 +25,21 @@ class ScenarioFile {
   public:
     explicit ScenarioFile(const std::string& text, const std::string& tag = "") {
         const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        path_ = ::testing::TempDir() + "zemril-scenario-" + std::to_string(getpid()) + "-" +
+        mPath = ::testing::TempDir() + "zemril-scenario-" + std::to_string(getpid()) + "-" +
                 test->name() + tag + ".txt";
-        FILE* f = fopen(path_.c_str(), "wb");
+        FILE* f = fopen(mPath.c_str(), "wb");
         if (f != nullptr) {
             fwrite(text.data(), 1, text.size(), f);
             fclose(f);
         }
     }
-    ~ScenarioFile() { unlink(path_.c_str()); }
+    ~ScenarioFile() { unlink(mPath.c_str()); }
 
-    const std::string& path() const { return path_; }
-    std::string Variable() const { return "ZEMRIL_EMULATOR_SCENARIO=" + path_; }
+    const std::string& path() const { return mPath; }
+    std::string Variable() const { return "ZEMRIL_EMULATOR_SCENARIO=" + mPath; }
 
   private:
-    std::string path_;
+    std::string mPath;
 };
 
 // Whether `expected` appear in `lines` in this order, others in between allowed.

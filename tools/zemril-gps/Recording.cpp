@@ -86,7 +86,7 @@ bool IsThePlayedScenario(const char* path) {
 }  // namespace
 
 ScenarioRecording::~ScenarioRecording() {
-    if (fd_ >= 0) close(fd_);
+    if (mFd >= 0) close(mFd);
 }
 
 bool ScenarioRecording::Create(const char* path, std::string* error) {
@@ -95,12 +95,12 @@ bool ScenarioRecording::Create(const char* path, std::string* error) {
                  "): recording would overwrite it";
         return false;
     }
-    fd_ = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0) {
+    mFd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (mFd < 0) {
         *error = std::string("cannot be written: ") + strerror(errno);
         return false;
     }
-    created_ = true;
+    mCreated = true;
 
     const time_t now = time(nullptr);
     struct tm local = {};
@@ -109,61 +109,61 @@ bool ScenarioRecording::Create(const char* path, std::string* error) {
         strftime(when, sizeof(when), "%Y-%m-%d %H:%M:%S %z", &local);
     }
     const int failed =
-        WriteAll(fd_, std::string("# Recorded by zemril-gps listen --record, begun ") + when +
+        WriteAll(mFd, std::string("# Recorded by zemril-gps listen --record, begun ") + when +
                           ".\n" + kHeader + "\n");
     if (failed != 0) {
         *error = std::string("cannot be written: ") + strerror(failed);
-        close(fd_);
-        fd_ = -1;
-        created_ = false;
+        close(mFd);
+        mFd = -1;
+        mCreated = false;
         return false;
     }
     return true;
 }
 
 void ScenarioRecording::Start(Clock::time_point registered) {
-    registered_ = registered;
-    started_ = true;
+    mRegistered = registered;
+    mStarted = true;
 }
 
 void ScenarioRecording::Record(const Event& e) {
-    if (!created_) return;
-    if (!started_) Start(e.arrived);
-    if (fd_ < 0 || stopped_) {
-        ++missed_;
+    if (!mCreated) return;
+    if (!mStarted) Start(e.arrived);
+    if (mFd < 0 || mStopped) {
+        ++mMissed;
         return;
     }
     const long long since =
-        std::chrono::duration_cast<std::chrono::milliseconds>(e.arrived - registered_).count();
+        std::chrono::duration_cast<std::chrono::milliseconds>(e.arrived - mRegistered).count();
     // What came before GpsOpen returned came after the registration, its last step: at 0 ms.
     // Two radio threads may queue out of the order they stamped in: the file keeps the
     // order the tool received them in, which a replay keeps for equal times.
     unsigned long long ms = since > 0 ? static_cast<unsigned long long>(since) : 0;
-    if (ms < last_ms_) ms = last_ms_;
+    if (ms < mLastMs) ms = mLastMs;
 
     if (ms > kScenarioMaxDelayMs) {
-        ++missed_;
+        ++mMissed;
         Note("recording stopped: " + Described(e, ms) +
              " came later than the hour a scenario can time; it and what follows are not "
              "recorded");
-        stopped_ = true;
+        mStopped = true;
         return;
     }
-    if (recorded_ == kScenarioMaxRules) {
-        ++missed_;
+    if (mRecorded == kScenarioMaxRules) {
+        ++mMissed;
         Note("recording stopped: a scenario holds at most " + std::to_string(kScenarioMaxRules) +
              " rules; " + Described(e, ms) + " and what follows are not recorded");
-        stopped_ = true;
+        mStopped = true;
         return;
     }
     if (e.length > kScenarioMaxPayload) {
-        ++missed_;
+        ++mMissed;
         Note("not recorded: " + Described(e, ms) + ": a scenario's payload holds at most " +
              std::to_string(kScenarioMaxPayload) + " bytes");
         return;
     }
     if (e.payload.size() != e.length) {
-        ++missed_;
+        ++mMissed;
         Note("not recorded: " + Described(e, ms) + " but no data, which a scenario cannot hold");
         return;
     }
@@ -173,41 +173,41 @@ void ScenarioRecording::Record(const Event& e) {
     line += " channel " + std::to_string(e.channel) + "   # " + NameOf(e.msg_id) + ", " +
             ByteCount(e.length);
     if (!WriteLine(line)) {
-        ++missed_;
+        ++mMissed;
         return;
     }
-    last_ms_ = ms;
-    ++recorded_;
+    mLastMs = ms;
+    ++mRecorded;
 }
 
 void ScenarioRecording::Finish(bool interrupted) {
-    if (fd_ < 0) return;
+    if (mFd < 0) return;
     std::string line;
-    if (!started_) {
+    if (!mStarted) {
         line = "# Ended before the handler was registered: nothing recorded.";
     } else {
         const long long ms =
-            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - registered_)
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - mRegistered)
                 .count();
         line = "# Ended after " + std::to_string(ms) + " ms" +
-               (interrupted ? ", interrupted" : "") + ": " + std::to_string(recorded_) +
-               (recorded_ == 1 ? " indication recorded" : " indications recorded");
-        if (missed_ > 0) line += ", " + std::to_string(missed_) + " not";
+               (interrupted ? ", interrupted" : "") + ": " + std::to_string(mRecorded) +
+               (mRecorded == 1 ? " indication recorded" : " indications recorded");
+        if (mMissed > 0) line += ", " + std::to_string(mMissed) + " not";
         line += ".";
     }
     WriteLine(line);
-    if (fd_ >= 0) close(fd_);
-    fd_ = -1;
+    if (mFd >= 0) close(mFd);
+    mFd = -1;
 }
 
 bool ScenarioRecording::WriteLine(const std::string& line) {
-    if (fd_ < 0) return false;
-    const int failed = WriteAll(fd_, line + "\n");
+    if (mFd < 0) return false;
+    const int failed = WriteAll(mFd, line + "\n");
     if (failed == 0) return true;
     fprintf(stderr, "zemril-gps: listen: writing the recording failed: %s; recording stopped\n",
             strerror(failed));
-    close(fd_);
-    fd_ = -1;
+    close(mFd);
+    mFd = -1;
     return false;
 }
 

@@ -41,8 +41,8 @@ class ScenarioRecording {
     void Finish(bool interrupted);
 
     // Whether every indication so far is in the file.
-    bool Complete() const { return missed_ == 0; }
-    size_t recorded() const { return recorded_; }
+    bool Complete() const { return mMissed == 0; }
+    size_t recorded() const { return mRecorded; }
 
   private:
     // Writes `line` and a newline to the file at once, so that a listen ended at any
@@ -52,14 +52,14 @@ class ScenarioRecording {
     // A note in the file and on standard error.
     void Note(const std::string& what);
 
-    int fd_ = -1;
-    bool created_ = false;  // recording at all
-    bool started_ = false;
-    bool stopped_ = false;  // past the language's hour or rule count: nothing more is written
-    Clock::time_point registered_;
-    unsigned long long last_ms_ = 0;
-    size_t recorded_ = 0;
-    size_t missed_ = 0;
+    int mFd = -1;
+    bool mCreated = false;  // recording at all
+    bool mStarted = false;
+    bool mStopped = false;  // past the language's hour or rule count: nothing more is written
+    Clock::time_point mRegistered;
+    unsigned long long mLastMs = 0;
+    size_t mRecorded = 0;
+    size_t mMissed = 0;
 };
 
 }  // namespace zemril_tool
