@@ -19,25 +19,25 @@ class EventQueue {
     // Adds `event` at the end and wakes whoever waits.
     void Store(Event event) {
         {
-            std::lock_guard<std::mutex> guard(lock_);
-            events_.push_back(std::move(event));
+            std::lock_guard<std::mutex> guard(mLock);
+            mEvents.push_back(std::move(event));
         }
-        arrived_.notify_all();
+        mArrived.notify_all();
     }
 
     // Takes the first event into *out, waiting at most `timeout` for one. Returns false
     // when none came in time.
     bool Retrieve(Event* out, std::chrono::milliseconds timeout) {
-        std::unique_lock<std::mutex> held(lock_);
-        if (!arrived_.wait_for(held, timeout, [this] { return !events_.empty(); })) return false;
+        std::unique_lock<std::mutex> held(mLock);
+        if (!mArrived.wait_for(held, timeout, [this] { return !mEvents.empty(); })) return false;
         TakeFirst(out);
         return true;
     }
 
     // Takes the first event into *out, waiting for as long as it takes.
     void Retrieve(Event* out) {
-        std::unique_lock<std::mutex> held(lock_);
-        arrived_.wait(held, [this] { return !events_.empty(); });
+        std::unique_lock<std::mutex> held(mLock);
+        mArrived.wait(held, [this] { return !mEvents.empty(); });
         TakeFirst(out);
     }
 
@@ -45,9 +45,9 @@ class EventQueue {
     // Returns false when none did in time.
     template <typename Predicate>
     bool WaitFor(Predicate matches, std::chrono::milliseconds timeout) {
-        std::unique_lock<std::mutex> held(lock_);
-        return arrived_.wait_for(held, timeout, [this, &matches] {
-            for (const Event& e : events_) {
+        std::unique_lock<std::mutex> held(mLock);
+        return mArrived.wait_for(held, timeout, [this, &matches] {
+            for (const Event& e : mEvents) {
                 if (matches(e)) return true;
             }
             return false;
@@ -56,22 +56,22 @@ class EventQueue {
 
     // Takes every event queued so far, oldest first, without waiting.
     std::vector<Event> TakeAll() {
-        std::lock_guard<std::mutex> guard(lock_);
-        std::vector<Event> out(std::make_move_iterator(events_.begin()),
-                               std::make_move_iterator(events_.end()));
-        events_.clear();
+        std::lock_guard<std::mutex> guard(mLock);
+        std::vector<Event> out(std::make_move_iterator(mEvents.begin()),
+                               std::make_move_iterator(mEvents.end()));
+        mEvents.clear();
         return out;
     }
 
   private:
     void TakeFirst(Event* out) {
-        *out = std::move(events_.front());
-        events_.pop_front();
+        *out = std::move(mEvents.front());
+        mEvents.pop_front();
     }
 
-    std::mutex lock_;
-    std::condition_variable arrived_;
-    std::deque<Event> events_;
+    std::mutex mLock;
+    std::condition_variable mArrived;
+    std::deque<Event> mEvents;
 };
 
 }  // namespace zemril_common

@@ -8,43 +8,43 @@
 namespace zemu {
 
 void Modem::Play(Lock& held, Scenario scenario) {
-    queue_.clear();
-    scenario_ = std::move(scenario);
+    mQueue.clear();
+    mScenario = std::move(scenario);
     // Before the wait below: a callback on the worker may be held in a send.
-    ++played_;
-    replaced_.notify_all();
+    ++mPlayed;
+    mReplaced.notify_all();
     AwaitNoDelivery(held);
 }
 
 void Modem::Reset(Lock& held) {
-    handler_connection_ = nullptr;
-    handler_ = nullptr;
+    mHandlerConnection = nullptr;
+    mHandler = nullptr;
     Play(held, Scenario{});
 }
 
 bool Modem::Refuses(unsigned int msg_id) const {
-    return std::find(scenario_.refused.begin(), scenario_.refused.end(), msg_id) !=
-           scenario_.refused.end();
+    return std::find(mScenario.refused.begin(), mScenario.refused.end(), msg_id) !=
+           mScenario.refused.end();
 }
 
 bool Modem::BlocksSend(unsigned int msg_id) const {
-    const Blocks& b = scenario_.blocks;
+    const Blocks& b = mScenario.blocks;
     return b.any_send || std::find(b.sends.begin(), b.sends.end(), msg_id) != b.sends.end();
 }
 
 void Modem::Hold(Lock& held) {
-    const unsigned long playing = played_;
-    replaced_.wait(held, [this, playing] { return played_ != playing; });
+    const unsigned long playing = mPlayed;
+    mReplaced.wait(held, [this, playing] { return mPlayed != playing; });
 }
 
 void Modem::Accepted(Lock& held, void* connection, unsigned int msg_id, ResponseCallback callback,
                      unsigned int channel) {
     // The rules naming the id, or when there are none, the `on any` rules.
     bool named = false;
-    for (const Reaction& r : scenario_.reactions) named = named || (!r.any && r.msg_id == msg_id);
+    for (const Reaction& r : mScenario.reactions) named = named || (!r.any && r.msg_id == msg_id);
     // Every delay counts from the send, however long queueing the ones before it takes.
     const Clock::time_point sent = Clock::now();
-    for (const Reaction& r : scenario_.reactions) {
+    for (const Reaction& r : mScenario.reactions) {
         const bool applies = named ? !r.any && r.msg_id == msg_id : r.any;
         if (!applies) continue;
         // A send without a callback has nobody to hear its response.
@@ -54,23 +54,23 @@ void Modem::Accepted(Lock& held, void* connection, unsigned int msg_id, Response
 }
 
 void Modem::HandlerRegistered(Lock& held, void* connection, UnsolicitedResponseHandler handler) {
-    handler_connection_ = connection;
-    handler_ = handler;
+    mHandlerConnection = connection;
+    mHandler = handler;
     // Every time counts from the registration, however long queueing the ones before it
     // takes (the first starts the worker thread).
     const Clock::time_point registered = Clock::now();
-    for (const Action& a : scenario_.timed) {
-        Queue(held, registered, connection, a, a.msg_id, nullptr, 0);
+    for (const Action& a : mScenario.timed) {
+        Queue(held, registered, connection, a, a.msg_id, nullptr, a.channel);
     }
 }
 
 void Modem::Closed(Lock& held, void* connection) {
-    for (auto it = queue_.begin(); it != queue_.end();) {
-        it = it->second.connection == connection ? queue_.erase(it) : std::next(it);
+    for (auto it = mQueue.begin(); it != mQueue.end();) {
+        it = it->second.connection == connection ? mQueue.erase(it) : std::next(it);
     }
-    if (handler_connection_ == connection) {
-        handler_connection_ = nullptr;
-        handler_ = nullptr;
+    if (mHandlerConnection == connection) {
+        mHandlerConnection = nullptr;
+        mHandler = nullptr;
     }
     AwaitNoDelivery(held);
 }
@@ -85,51 +85,51 @@ void Modem::Queue(Lock& held, Clock::time_point from, void* connection, const Ac
     p.callback = callback;
     p.channel = channel;
     p.payload = action.payload;
-    queue_.emplace(from + std::chrono::milliseconds(action.delay_ms), std::move(p));
+    mQueue.emplace(from + std::chrono::milliseconds(action.delay_ms), std::move(p));
     StartWorker(held);
-    wake_.notify_one();
+    mWake.notify_one();
 }
 
 void Modem::StartWorker(Lock&) {
-    if (worker_started_) return;
+    if (mWorkerStarted) return;
     try {
         std::thread worker(&Modem::Run, this);
-        worker_id_ = worker.get_id();
+        mWorkerId = worker.get_id();
         // Never joined: the emulator lives as long as the process, and so does its worker,
         // which is blocked on the queue when the process exits.
         worker.detach();
-        worker_started_ = true;
+        mWorkerStarted = true;
     } catch (const std::system_error& e) {
         fprintf(stderr, "libzemril-client (emulator): no modem thread: %s\n", e.what());
     }
 }
 
 void Modem::AwaitNoDelivery(Lock& held) {
-    if (std::this_thread::get_id() == worker_id_) return;
-    delivered_.wait(held, [this] { return !delivering_; });
+    if (std::this_thread::get_id() == mWorkerId) return;
+    mDelivered.wait(held, [this] { return !mDelivering; });
 }
 
 void Modem::Run() {
-    Lock held(lock_);
+    Lock held(mLock);
     for (;;) {
-        if (queue_.empty()) {
-            wake_.wait(held);
+        if (mQueue.empty()) {
+            mWake.wait(held);
             continue;
         }
-        const Clock::time_point due = queue_.begin()->first;
+        const Clock::time_point due = mQueue.begin()->first;
         if (Clock::now() < due) {
-            wake_.wait_until(held, due);
+            mWake.wait_until(held, due);
             continue;
         }
-        const Pending p = std::move(queue_.begin()->second);
-        queue_.erase(queue_.begin());
+        const Pending p = std::move(mQueue.begin()->second);
+        mQueue.erase(mQueue.begin());
         UnsolicitedResponseHandler handler = nullptr;
         if (p.kind == Action::kIndicate) {
-            if (p.connection != handler_connection_ || handler_ == nullptr) continue;
-            handler = handler_;
+            if (p.connection != mHandlerConnection || mHandler == nullptr) continue;
+            handler = mHandler;
         }
 
-        delivering_ = true;
+        mDelivering = true;
         held.unlock();
         // Called without the lock: the callback may well send, close or reset from inside.
         void* data = p.payload.empty() ? nullptr : const_cast<unsigned char*>(p.payload.data());
@@ -139,8 +139,8 @@ void Modem::Run() {
             p.callback(p.msg_id, p.status, data, p.payload.size(), p.channel);
         }
         held.lock();
-        delivering_ = false;
-        delivered_.notify_all();
+        mDelivering = false;
+        mDelivered.notify_all();
     }
 }
 

@@ -26,7 +26,7 @@ class Modem {
   public:
     using Lock = std::unique_lock<std::mutex>;
 
-    explicit Modem(std::mutex& lock) : lock_(lock) {}
+    explicit Modem(std::mutex& lock) : mLock(lock) {}
     Modem(const Modem&) = delete;
     Modem& operator=(const Modem&) = delete;
 
@@ -40,15 +40,15 @@ class Modem {
     // Whether the scenario refuses sends of `msg_id`.
     bool Refuses(unsigned int msg_id) const;
     // Whether the scenario blocks the opens, the closes, sends of `msg_id`.
-    bool BlocksOpen() const { return scenario_.blocks.open; }
-    bool BlocksClose() const { return scenario_.blocks.close; }
+    bool BlocksOpen() const { return mScenario.blocks.open; }
+    bool BlocksClose() const { return mScenario.blocks.close; }
     bool BlocksSend(unsigned int msg_id) const;
     // Holds the calling entry point, without the lock, until another scenario plays.
     void Hold(Lock& held);
     // Whether the scenario refuses every handler registration.
-    bool RefusesRegistration() const { return scenario_.refuse_registration; }
+    bool RefusesRegistration() const { return mScenario.refuse_registration; }
     // Actions queued or being delivered.
-    unsigned long PendingCount() const { return queue_.size() + (delivering_ ? 1 : 0); }
+    unsigned long PendingCount() const { return mQueue.size() + (mDelivering ? 1 : 0); }
 
     // A send on `connection` was accepted: queues what the scenario does in answer.
     void Accepted(Lock& held, void* connection, unsigned int msg_id, ResponseCallback callback,
@@ -79,19 +79,19 @@ class Modem {
     void AwaitNoDelivery(Lock& held);
     [[noreturn]] void Run();
 
-    std::mutex& lock_;
-    Scenario scenario_;
+    std::mutex& mLock;
+    Scenario mScenario;
     // Ordered by due time; equal times keep the order they were queued in.
-    std::multimap<Clock::time_point, Pending> queue_;
-    void* handler_connection_ = nullptr;
-    UnsolicitedResponseHandler handler_ = nullptr;
-    std::condition_variable wake_;       // the queue changed
-    std::condition_variable delivered_;  // a call to a callback returned
-    std::condition_variable replaced_;   // another scenario plays
-    unsigned long played_ = 0;           // scenarios played so far
-    bool delivering_ = false;
-    bool worker_started_ = false;
-    std::thread::id worker_id_;
+    std::multimap<Clock::time_point, Pending> mQueue;
+    void* mHandlerConnection = nullptr;
+    UnsolicitedResponseHandler mHandler = nullptr;
+    std::condition_variable mWake;       // the queue changed
+    std::condition_variable mDelivered;  // a call to a callback returned
+    std::condition_variable mReplaced;   // another scenario plays
+    unsigned long mPlayed = 0;           // scenarios played so far
+    bool mDelivering = false;
+    bool mWorkerStarted = false;
+    std::thread::id mWorkerId;
 };
 
 }  // namespace zemu

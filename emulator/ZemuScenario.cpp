@@ -15,7 +15,8 @@
 namespace zemu {
 namespace {
 
-// The longest rule, `on ID after TIME indicate ID HEX`, has seven words.
+// The longest rules, `on ID after TIME indicate ID HEX` and `after TIME indicate ID HEX
+// channel N`, have seven words.
 constexpr size_t kMaxWords = 7;
 // How much of a word an error message quotes.
 constexpr int kQuoteLength = 40;
@@ -31,7 +32,7 @@ struct Word {
 
 class LineParser {
   public:
-    LineParser(Scenario* scenario, ParseError* error) : scenario_(scenario), error_(error) {}
+    LineParser(Scenario* scenario, ParseError* error) : mScenario(scenario), mError(error) {}
 
     bool Parse(const char* line, size_t length);
 
@@ -42,9 +43,9 @@ class LineParser {
     bool On();
     bool Refuse();
     bool Block();
-    bool IndicateAction(size_t at, Action* action);
+    bool IndicateAction(size_t at, bool timed, Action* action);
     bool RespondAction(size_t at, Action* action);
-    bool Payload(size_t at, Action* action);
+    bool Payload(size_t at, Action* action, size_t* next);
     bool End(size_t at, const char* after);
     bool Id(size_t at, const char* what, unsigned int* out);
     bool Status(size_t at, int* out);
@@ -60,22 +61,22 @@ class LineParser {
         return w.length > static_cast<size_t>(kQuoteLength) ? "..." : "";
     }
 
-    Scenario* scenario_;
-    ParseError* error_;
-    Word words_[kMaxWords] = {};
-    size_t count_ = 0;
+    Scenario* mScenario;
+    ParseError* mError;
+    Word mWords[kMaxWords] = {};
+    size_t mCount = 0;
 };
 
 bool LineParser::Fail(const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);
-    vsnprintf(error_->what, sizeof(error_->what), fmt, args);
+    vsnprintf(mError->what, sizeof(mError->what), fmt, args);
     va_end(args);
     return false;
 }
 
 bool LineParser::Split(const char* line, size_t length) {
-    count_ = 0;
+    mCount = 0;
     size_t i = 0;
     while (i < length) {
         const unsigned char c = static_cast<unsigned char>(line[i]);
@@ -93,8 +94,8 @@ bool LineParser::Split(const char* line, size_t length) {
             }
             ++i;
         }
-        if (count_ == kMaxWords) return Fail("too many words: a rule has at most %zu", kMaxWords);
-        words_[count_++] = Word{line + start, i - start};
+        if (mCount == kMaxWords) return Fail("too many words: a rule has at most %zu", kMaxWords);
+        mWords[mCount++] = Word{line + start, i - start};
     }
     return true;
 }
@@ -104,9 +105,9 @@ bool LineParser::Parse(const char* line, size_t length) {
         return Fail("line longer than %zu bytes", kMaxLineLength);
     }
     if (!Split(line, length)) return false;
-    if (count_ == 0) return true;
+    if (mCount == 0) return true;
 
-    const Word& first = words_[0];
+    const Word& first = mWords[0];
     if (first.Is("after")) {
         unsigned long delay_ms = 0;
         if (!Delay(1, &delay_ms)) return false;
@@ -124,16 +125,16 @@ bool LineParser::Parse(const char* line, size_t length) {
 }
 
 bool LineParser::RoomForARule() {
-    const size_t rules = scenario_->timed.size() + scenario_->reactions.size() +
-                         scenario_->refused.size() + scenario_->blocks.sends.size();
+    const size_t rules = mScenario->timed.size() + mScenario->reactions.size() +
+                         mScenario->refused.size() + mScenario->blocks.sends.size();
     if (rules >= kMaxRules) return Fail("more than %zu rules", kMaxRules);
     return true;
 }
 
-// [after TIME] indicate ID [HEX], with the words from `at` on.
+// [after TIME] indicate ID [HEX] [channel N], with the words from `at` on.
 bool LineParser::Timed(size_t at, unsigned long delay_ms) {
-    if (at >= count_) return Fail("'after' needs an action: indicate ID [HEX]");
-    const Word& verb = words_[at];
+    if (at >= mCount) return Fail("'after' needs an action: indicate ID [HEX] [channel N]");
+    const Word& verb = mWords[at];
     if (verb.Is("respond")) {
         return Fail("'respond' answers a send: write it as 'on ID respond STATUS [HEX]'");
     }
@@ -143,62 +144,62 @@ bool LineParser::Timed(size_t at, unsigned long delay_ms) {
     }
     Action action;
     action.delay_ms = delay_ms;
-    if (!IndicateAction(at + 1, &action) || !RoomForARule()) return false;
-    scenario_->timed.push_back(std::move(action));
+    if (!IndicateAction(at + 1, true, &action) || !RoomForARule()) return false;
+    mScenario->timed.push_back(std::move(action));
     return true;
 }
 
 // on ID|any [after TIME] respond STATUS [HEX] | indicate ID [HEX]
 bool LineParser::On() {
     Reaction reaction;
-    if (count_ < 2) return Fail("'on' needs a message id or any");
-    if (words_[1].Is("any")) {
+    if (mCount < 2) return Fail("'on' needs a message id or any");
+    if (mWords[1].Is("any")) {
         reaction.any = true;
     } else if (!Id(1, "message id", &reaction.msg_id)) {
         return false;
     }
     size_t at = 2;
-    if (at < count_ && words_[at].Is("after")) {
+    if (at < mCount && mWords[at].Is("after")) {
         if (!Delay(at + 1, &reaction.action.delay_ms)) return false;
         at += 2;
     }
-    if (at >= count_) {
+    if (at >= mCount) {
         return Fail("'on' needs an action: respond STATUS [HEX] or indicate ID [HEX]");
     }
-    const Word& verb = words_[at];
+    const Word& verb = mWords[at];
     bool ok;
     if (verb.Is("respond")) {
         ok = RespondAction(at + 1, &reaction.action);
     } else if (verb.Is("indicate")) {
-        ok = IndicateAction(at + 1, &reaction.action);
+        ok = IndicateAction(at + 1, false, &reaction.action);
     } else {
         return Fail("unknown action '%.*s%s' (expected respond or indicate)", QuoteLength(verb),
                     verb.text, QuoteTail(verb));
     }
     if (!ok || !RoomForARule()) return false;
-    scenario_->reactions.push_back(std::move(reaction));
+    mScenario->reactions.push_back(std::move(reaction));
     return true;
 }
 
 // refuse ID | refuse registration
 bool LineParser::Refuse() {
     unsigned int id = 0;
-    if (count_ < 2) return Fail("'refuse' needs a message id");
-    if (words_[1].Is("registration")) {
+    if (mCount < 2) return Fail("'refuse' needs a message id");
+    if (mWords[1].Is("registration")) {
         if (!End(2, "'refuse registration'")) return false;
-        scenario_->refuse_registration = true;
+        mScenario->refuse_registration = true;
         return true;
     }
     if (!Id(1, "message id", &id) || !End(2, "'refuse ID'") || !RoomForARule()) return false;
-    scenario_->refused.push_back(id);
+    mScenario->refused.push_back(id);
     return true;
 }
 
 // block open | block close | block send ID|any
 bool LineParser::Block() {
-    Blocks& blocks = scenario_->blocks;
-    if (count_ < 2) return Fail("'block' needs a call: open, close or send ID|any");
-    const Word& call = words_[1];
+    Blocks& blocks = mScenario->blocks;
+    if (mCount < 2) return Fail("'block' needs a call: open, close or send ID|any");
+    const Word& call = mWords[1];
     if (call.Is("open") || call.Is("close")) {
         if (!End(2, call.Is("open") ? "'block open'" : "'block close'")) return false;
         (call.Is("open") ? blocks.open : blocks.close) = true;
@@ -208,8 +209,8 @@ bool LineParser::Block() {
         return Fail("unknown call '%.*s%s' (expected open, close or send)", QuoteLength(call),
                     call.text, QuoteTail(call));
     }
-    if (count_ < 3) return Fail("'block send' needs a message id or any");
-    if (words_[2].Is("any")) {
+    if (mCount < 3) return Fail("'block send' needs a message id or any");
+    if (mWords[2].Is("any")) {
         if (!End(3, "'block send any'")) return false;
         blocks.any_send = true;
         return true;
@@ -220,22 +221,39 @@ bool LineParser::Block() {
     return true;
 }
 
-bool LineParser::IndicateAction(size_t at, Action* action) {
+// indicate ID [HEX], and for a timed one [channel N], from the words at `at` on.
+bool LineParser::IndicateAction(size_t at, bool timed, Action* action) {
     action->kind = Action::kIndicate;
-    if (at >= count_) return Fail("'indicate' needs a message id");
-    return Id(at, "message id", &action->msg_id) && Payload(at + 1, action);
+    if (at >= mCount) return Fail("'indicate' needs a message id");
+    size_t next = at + 1;
+    if (!Id(at, "message id", &action->msg_id) || !Payload(next, action, &next)) return false;
+    if (next >= mCount || !mWords[next].Is("channel")) return End(next, "the payload");
+    if (!timed) {
+        return Fail(
+            "'channel' is for timed indications: one an 'on' rule raises goes on the "
+            "send's channel");
+    }
+    if (next + 1 >= mCount) return Fail("'channel' needs a number (0 to 4294967295)");
+    return Id(next + 1, "channel", &action->channel) && End(next + 2, "the channel");
 }
 
 bool LineParser::RespondAction(size_t at, Action* action) {
     action->kind = Action::kRespond;
-    if (at >= count_) return Fail("'respond' needs a status");
-    return Status(at, &action->status) && Payload(at + 1, action);
+    if (at >= mCount) return Fail("'respond' needs a status");
+    size_t next = at + 1;
+    if (!Status(at, &action->status) || !Payload(next, action, &next)) return false;
+    if (next < mCount && mWords[next].Is("channel")) {
+        return Fail("'channel' is for timed indications: a response goes on the send's channel");
+    }
+    return End(next, "the payload");
 }
 
-// An optional payload of hex digit pairs, and nothing after it.
-bool LineParser::Payload(size_t at, Action* action) {
-    if (at >= count_) return true;
-    const Word& w = words_[at];
+// An optional payload of hex digit pairs at `at`; *next is the word after it. The word
+// `channel` is none.
+bool LineParser::Payload(size_t at, Action* action, size_t* next) {
+    *next = at;
+    if (at >= mCount || mWords[at].Is("channel")) return true;
+    const Word& w = mWords[at];
     if (w.length % 2 != 0) {
         return Fail("payload '%.*s%s' has an odd number of hex digits", QuoteLength(w), w.text,
                     QuoteTail(w));
@@ -246,18 +264,19 @@ bool LineParser::Payload(size_t at, Action* action) {
     }
     action->payload.resize(w.length / 2);
     zemril_common::DecodeHex(w.text, w.length / 2, action->payload.data());
-    return End(at + 1, "the payload");
+    *next = at + 1;
+    return true;
 }
 
 bool LineParser::End(size_t at, const char* after) {
-    if (at >= count_) return true;
-    const Word& w = words_[at];
+    if (at >= mCount) return true;
+    const Word& w = mWords[at];
     return Fail("unexpected '%.*s%s' after %s", QuoteLength(w), w.text, QuoteTail(w), after);
 }
 
 // A decimal number, 0 to 4294967295.
 bool LineParser::Id(size_t at, const char* what, unsigned int* out) {
-    const Word& w = words_[at];
+    const Word& w = mWords[at];
     unsigned long long value = 0;
     bool ok = w.length > 0;
     for (size_t i = 0; ok && i < w.length; ++i) {
@@ -275,7 +294,7 @@ bool LineParser::Id(size_t at, const char* what, unsigned int* out) {
 
 // A decimal int, with an optional minus sign.
 bool LineParser::Status(size_t at, int* out) {
-    const Word& w = words_[at];
+    const Word& w = mWords[at];
     const bool negative = w.text[0] == '-';
     const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
     long long value = 0;
@@ -295,8 +314,8 @@ bool LineParser::Status(size_t at, int* out) {
 
 // A whole number of milliseconds (200ms) or seconds (2s), at most an hour.
 bool LineParser::Delay(size_t at, unsigned long* out) {
-    if (at >= count_) return Fail("'after' needs a time, such as 200ms");
-    const Word& w = words_[at];
+    if (at >= mCount) return Fail("'after' needs a time, such as 200ms");
+    const Word& w = mWords[at];
     size_t digits = 0;
     while (digits < w.length && w.text[digits] >= '0' && w.text[digits] <= '9') ++digits;
     const Word unit{w.text + digits, w.length - digits};

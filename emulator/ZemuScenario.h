@@ -9,13 +9,15 @@
 
 #include <vector>
 
+#include "ScenarioLimits.h"
+
 namespace zemu {
 
 // Bounds that keep any input, however large, to a small parsed result.
-inline constexpr size_t kMaxLineLength = 4096;
-inline constexpr size_t kMaxRules = 1024;
-inline constexpr size_t kMaxPayload = 1024;
-inline constexpr unsigned long kMaxDelayMs = 3600000;  // an hour
+inline constexpr size_t kMaxLineLength = zemril_common::kScenarioMaxLineLength;
+inline constexpr size_t kMaxRules = zemril_common::kScenarioMaxRules;
+inline constexpr size_t kMaxPayload = zemril_common::kScenarioMaxPayload;
+inline constexpr unsigned long kMaxDelayMs = zemril_common::kScenarioMaxDelayMs;
 
 struct Action {
     enum Kind : unsigned char { kRespond, kIndicate };
@@ -23,6 +25,9 @@ struct Action {
     unsigned int msg_id = 0;  // the indication's id; unused for a response
     int status = 0;           // the response's status; unused for an indication
     unsigned long delay_ms = 0;
+    // A timed indication's channel, as its `channel N` gives it; an `on` rule's action
+    // leaves it 0 and goes on the send's channel.
+    unsigned int channel = 0;
     std::vector<unsigned char> payload;
 };
 

@@ -6,8 +6,8 @@
 // Checked per input: the answer is 0 or the number of an existing line; a message comes
 // with every malformed line and with none else, NUL-terminated in a buffer of any size
 // (none at all included) and the same answer whatever the buffer; the parsed scenario
-// stays within the parser's bounds; and loading the text plays it or refuses it exactly
-// as the parse said.
+// stays within the parser's bounds, and only timed indications carry a channel of their
+// own; and loading the text plays it or refuses it exactly as the parse said.
 
 #include <stdlib.h>
 #include <string.h>
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
             ZEMRIL_FUZZ_CHECK(a.kind == zemu::Action::kIndicate && WithinBounds(a));
         }
         for (const zemu::Reaction& r : scenario.reactions) {
-            ZEMRIL_FUZZ_CHECK(WithinBounds(r.action));
+            ZEMRIL_FUZZ_CHECK(WithinBounds(r.action) && r.action.channel == 0);
         }
     }
 

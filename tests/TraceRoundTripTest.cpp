@@ -51,16 +51,16 @@ class TempFile {
   public:
     TempFile(const std::string& what, const std::string& text) {
         const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        path_ = ::testing::TempDir() + "zemril-trace-" + std::to_string(getpid()) + "-" +
+        mPath = ::testing::TempDir() + "zemril-trace-" + std::to_string(getpid()) + "-" +
                 test->name() + "-" + what;
-        std::ofstream(path_, std::ios::binary) << text;
+        std::ofstream(mPath, std::ios::binary) << text;
     }
-    ~TempFile() { unlink(path_.c_str()); }
+    ~TempFile() { unlink(mPath.c_str()); }
 
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return mPath; }
 
   private:
-    std::string path_;
+    std::string mPath;
 };
 
 // One line of the story: told on the tool's main thread ("caller") or another ("modem").
@@ -288,10 +288,10 @@ TEST(TraceOfTheToolsRun, ArgumentsAndUnreadableFiles) {
 // The library's standard error, where the host liblog writes, sent to a file meanwhile.
 class StderrToFile {
   public:
-    StderrToFile() : path_(::testing::TempDir() + "zemril-trace-" + std::to_string(getpid())) {
+    StderrToFile() : mPath(::testing::TempDir() + "zemril-trace-" + std::to_string(getpid())) {
         fflush(stderr);
-        const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0600);
-        saved_ = dup(2);
+        const int fd = open(mPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND, 0600);
+        mSaved = dup(2);
         if (fd >= 0) {
             dup2(fd, 2);
             close(fd);
@@ -300,22 +300,22 @@ class StderrToFile {
     ~StderrToFile() { Stop(); }
 
     std::string Stop() {
-        if (saved_ >= 0) {
+        if (mSaved >= 0) {
             fflush(stderr);
-            dup2(saved_, 2);
-            close(saved_);
-            saved_ = -1;
+            dup2(mSaved, 2);
+            close(mSaved);
+            mSaved = -1;
         }
-        std::ifstream in(path_, std::ios::binary);
+        std::ifstream in(mPath, std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
-        unlink(path_.c_str());
+        unlink(mPath.c_str());
         return text.str();
     }
 
   private:
-    std::string path_;
-    int saved_ = -1;
+    std::string mPath;
+    int mSaved = -1;
 };
 
 long ThreadId() { return static_cast<long>(syscall(SYS_gettid)); }

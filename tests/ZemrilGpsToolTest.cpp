@@ -19,26 +19,27 @@ using namespace zemril_test;
 
 namespace {
 
-// A scenario file for one test, removed when the test ends.
+// A scenario file for one test, removed when the test ends; `tag` tells apart a test's
+// files.
 class ScenarioFile {
   public:
-    explicit ScenarioFile(const std::string& text) {
+    explicit ScenarioFile(const std::string& text, const std::string& tag = "") {
         const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        path_ = ::testing::TempDir() + "zemril-scenario-" + std::to_string(getpid()) + "-" +
-                test->name() + ".txt";
-        FILE* f = fopen(path_.c_str(), "wb");
+        mPath = ::testing::TempDir() + "zemril-scenario-" + std::to_string(getpid()) + "-" +
+                test->name() + tag + ".txt";
+        FILE* f = fopen(mPath.c_str(), "wb");
         if (f != nullptr) {
             fwrite(text.data(), 1, text.size(), f);
             fclose(f);
         }
     }
-    ~ScenarioFile() { unlink(path_.c_str()); }
+    ~ScenarioFile() { unlink(mPath.c_str()); }
 
-    const std::string& path() const { return path_; }
-    std::string Variable() const { return "ZEMRIL_EMULATOR_SCENARIO=" + path_; }
+    const std::string& path() const { return mPath; }
+    std::string Variable() const { return "ZEMRIL_EMULATOR_SCENARIO=" + mPath; }
 
   private:
-    std::string path_;
+    std::string mPath;
 };
 
 // Whether `expected` appear in `lines` in this order, others in between allowed.
@@ -271,14 +272,180 @@ TEST(ZemrilGpsTool, ListenPrintsEachForwardedIndicationUntilTheTimeRunsOut) {
     EXPECT_EQ(lines[2], "listening for 1 s; Ctrl-C stops");
     const std::string time = "[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3}";
     EXPECT_TRUE(std::regex_match(
-        lines[3], std::regex(time + "  4007  RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA  3 bytes  "
-                                    "0a0b0c")))
+        lines[3], std::regex(time + "  4007  RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA  channel 0  "
+                                    "3 bytes  0a0b0c")))
         << lines[3];
     EXPECT_TRUE(std::regex_match(
-        lines[4], std::regex(time + "  4003  RILC_UNSOL_GPS_RELEASE_GPS  0 bytes  ")))
+        lines[4], std::regex(time + "  4003  RILC_UNSOL_GPS_RELEASE_GPS  channel 0  0 bytes  ")))
         << lines[4];
     EXPECT_EQ(lines[5], "GpsClose() = 0");
     EXPECT_TRUE(Contains(r.err, "UE position update request state=START(01)")) << r.err;
+}
+
+// An indication as a listen prints it and a recording holds it.
+struct Heard {
+    unsigned int id;
+    std::string payload;  // hex
+    unsigned int channel;
+
+    bool operator==(const Heard& o) const {
+        return id == o.id && payload == o.payload && channel == o.channel;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Heard& h) {
+    return out << h.id << " [" << h.payload << "] channel " << h.channel;
+}
+
+// The indications a listen printed, in order.
+std::vector<Heard> Listened(const std::string& out) {
+    const std::regex line(
+        "[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3}  ([0-9]+)  [A-Z0-9_]+  channel ([0-9]+)  "
+        "[0-9]+ bytes?  ([0-9a-f]*)");
+    std::vector<Heard> heard;
+    std::smatch m;
+    for (const std::string& l : SplitLines(out)) {
+        if (std::regex_match(l, m, line)) {
+            heard.push_back({static_cast<unsigned int>(std::stoul(m[1])), m[3],
+                             static_cast<unsigned int>(std::stoul(m[2]))});
+        }
+    }
+    return heard;
+}
+
+// A recording's rules, in order: the time of each and what it raises. Anything but a rule
+// of that form, a comment or a blank line fails the test.
+struct Recorded {
+    std::vector<unsigned long> ms;
+    std::vector<Heard> heard;
+};
+
+Recorded ReadRecording(const std::string& path) {
+    const std::regex rule(
+        "after ([0-9]+)ms indicate ([0-9]+)(?: ([0-9a-f]+))? channel ([0-9]+)   # .*");
+    Recorded r;
+    FILE* f = fopen(path.c_str(), "rb");
+    EXPECT_NE(f, nullptr) << path;
+    if (f == nullptr) return r;
+    std::string text;
+    char chunk[4096];
+    for (size_t n; (n = fread(chunk, 1, sizeof(chunk), f)) > 0;) text.append(chunk, n);
+    fclose(f);
+    EXPECT_TRUE(text.empty() || text.back() == '\n') << "a last line cut short:\n" << text;
+    std::smatch m;
+    for (const std::string& l : SplitLines(text)) {
+        if (l.empty() || l[0] == '#') continue;
+        if (!std::regex_match(l, m, rule)) {
+            ADD_FAILURE() << "not a recorded rule: " << l;
+            continue;
+        }
+        r.ms.push_back(std::stoul(m[1]));
+        r.heard.push_back({static_cast<unsigned int>(std::stoul(m[2])), m[3],
+                           static_cast<unsigned int>(std::stoul(m[4]))});
+    }
+    return r;
+}
+
+// How far a recorded time may stray from the time the modem was told: a little early,
+// since the tool takes GpsOpen's return for the handler's registration, which comes just
+// before it; and late by what delivering takes on a loaded machine or under qemu. Only a
+// lost or misplaced time strays further.
+constexpr long kEarlyMs = 200;
+constexpr long kLateMs = 2000;
+
+::testing::AssertionResult NearTimes(const std::vector<unsigned long>& got,
+                                     const std::vector<unsigned long>& told) {
+    if (got.size() != told.size()) return ::testing::AssertionFailure() << "not as many times";
+    for (size_t i = 0; i < got.size(); ++i) {
+        const long d = static_cast<long>(got[i]) - static_cast<long>(told[i]);
+        if (d < -kEarlyMs || d > kLateMs) {
+            return ::testing::AssertionFailure()
+                   << "rule " << i << " at " << got[i] << "ms, told " << told[i] << "ms";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST(ZemrilGpsTool, ListenRecordsAScenarioWhoseReplayShowsTheSameIndications) {
+    std::string big;
+    for (int i = 0; i < 1024; ++i) big += "0123456789abcdef"[i % 16] + std::string("5");
+    struct Told {
+        unsigned long ms;
+        unsigned int id;
+        std::string payload;
+        std::string channel;  // none: channel 0
+        bool forwarded;       // 4101 and ids outside the catalogue never reach the callback
+    };
+    const std::vector<Told> told = {
+        {0, 4007, "0a0b0c", "3", true},
+        {0, 4003, "", "", true},
+        {250, 2014, "333130323630", "4294967295", true},
+        {250, 4101, "01", "2", false},
+        {250, 4050, "ff", "", false},
+        {500, 4008, big, "1", true},
+    };
+    std::string text;
+    Recorded expected;
+    for (const Told& t : told) {
+        text += "after " + std::to_string(t.ms) + "ms indicate " + std::to_string(t.id) +
+                (t.payload.empty() ? "" : " " + t.payload) +
+                (t.channel.empty() ? "" : " channel " + t.channel) + "\n";
+        if (!t.forwarded) continue;
+        expected.ms.push_back(t.ms);
+        expected.heard.push_back(
+            {t.id, t.payload,
+             t.channel.empty() ? 0u : static_cast<unsigned int>(std::stoul(t.channel))});
+    }
+    const ScenarioFile scenario(text);
+    const ScenarioFile recording("", "-recorded");
+    const ScenarioFile replay("", "-replayed");
+    // Long enough for the last one to come, however late it may be.
+    const std::string seconds = "3";
+
+    ToolResult r = RunTool({"listen", "--seconds", seconds, "--record", recording.path()},
+                           {scenario.Variable()});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(Listened(r.out), expected.heard) << r.out;
+    const Recorded recorded = ReadRecording(recording.path());
+    EXPECT_EQ(recorded.heard, expected.heard);
+    EXPECT_TRUE(NearTimes(recorded.ms, expected.ms));
+
+    // The replay shows the same, and recorded again, it is the same scenario.
+    r = RunTool({"listen", "--seconds", seconds, "--record", replay.path()},
+                {recording.Variable()});
+    EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+    EXPECT_EQ(Listened(r.out), expected.heard) << r.out;
+    const Recorded again = ReadRecording(replay.path());
+    EXPECT_EQ(again.heard, expected.heard);
+    EXPECT_TRUE(NearTimes(again.ms, recorded.ms));
+
+    // A recording never overwrites the scenario the modem is about to play.
+    r = RunTool({"listen", "--seconds", "1", "--record", recording.path()}, {recording.Variable()});
+    EXPECT_EQ(r.exit_code, 2) << r.out << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(ReadRecording(recording.path()).heard, expected.heard);
+}
+
+// However a signal ends the listen, even without waiting for a close that does not return,
+// what it recorded is a scenario that replays.
+TEST(ZemrilGpsTool, ARecordingEndedBySignalIsAScenario) {
+    const std::string indication = "after 0ms indicate 4007 0a channel 2\n";
+    const std::vector<Heard> heard = {{4007, "0a", 2}};
+    for (const std::string& more : {std::string(), std::string("block close\n")}) {
+        SCOPED_TRACE(indication + more);
+        const ScenarioFile scenario(indication + more);
+        const ScenarioFile recording("", "-recorded");
+        ToolProcess tool({"listen", "--record", recording.path()}, {scenario.Variable()});
+        EXPECT_TRUE(tool.WaitForOutput("channel 2  1 byte  0a\n"));
+        tool.Signal(SIGINT);
+        ToolResult r = tool.Finish(kPrompt);
+        EXPECT_EQ(r.exit_code, 130) << r.out << r.err;
+        EXPECT_EQ(ReadRecording(recording.path()).heard, heard);
+
+        r = RunTool({"listen", "--seconds", "1"}, {recording.Variable()});
+        EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
+        EXPECT_EQ(Listened(r.out), heard) << r.out;
+    }
 }
 
 struct SignalCase {
@@ -313,7 +480,7 @@ ToolResult RunUntilSignalled(const SignalCase& c) {
 
 TEST(ZemrilGpsTool, ASignalWhileWaitingStopsTheCommandAndClosesCleanly) {
     const std::string indication = "after 0ms indicate 4007 0a\n";
-    const char* const indicated = "RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA  1 byte  0a\n";
+    const char* const indicated = "RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA  channel 0  1 byte  0a\n";
     // No response comes: the send would wait for the longest --wait there is.
     const std::vector<std::string> send = {"send", "IndLppRequestAssistData", "--wait", "3600000"};
     const char* const accepted = "IndLppRequestAssistData(0 bytes, channel 255) = 0: accepted";
@@ -418,6 +585,11 @@ TEST(ZemrilGpsTool, BadArgumentsGiveOneLineAndExitCodeTwo) {
         {"listen", "--seconds", "ten"},
         {"listen", "extra"},
         {"listen", "--wait", "5"},
+        {"listen", "--record"},
+        {"listen", "--seconds", "1", "--record", ""},
+        {"listen", "--record", ::testing::TempDir() + "no-such-folder/recording"},
+        {"listen", "--record", ::testing::TempDir()},
+        {"listen", "--record", "/dev/full"},
         {"demo", "extra"},
     };
     for (const std::vector<std::string>& args : cases) {

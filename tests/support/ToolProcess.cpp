@@ -82,25 +82,25 @@ ToolProcess::ToolProcess(const std::vector<std::string>& args, const std::vector
     posix_spawn_file_actions_destroy(&actions);
     close(out_pipe[1]);
     close(err_pipe[1]);
-    out_fd_ = out_pipe[0];
-    err_fd_ = err_pipe[0];
-    if (rc == 0) pid_ = pid;
+    mOutFd = out_pipe[0];
+    mErrFd = err_pipe[0];
+    if (rc == 0) mPid = pid;
 }
 
 ToolProcess::~ToolProcess() {
-    if (pid_ > 0) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
+    if (mPid > 0) {
+        kill(mPid, SIGKILL);
+        waitpid(mPid, nullptr, 0);
     }
-    if (out_fd_ >= 0) close(out_fd_);
-    if (err_fd_ >= 0) close(err_fd_);
+    if (mOutFd >= 0) close(mOutFd);
+    if (mErrFd >= 0) close(mErrFd);
 }
 
 bool ToolProcess::Pump(int timeout_ms) {
-    pollfd fds[2] = {{out_fd_, POLLIN, 0}, {err_fd_, POLLIN, 0}};
-    std::string* sinks[2] = {&out_, &err_};
-    int* owners[2] = {&out_fd_, &err_fd_};
-    if (out_fd_ < 0 && err_fd_ < 0) return false;
+    pollfd fds[2] = {{mOutFd, POLLIN, 0}, {mErrFd, POLLIN, 0}};
+    std::string* sinks[2] = {&mOut, &mErr};
+    int* owners[2] = {&mOutFd, &mErrFd};
+    if (mOutFd < 0 && mErrFd < 0) return false;
     if (poll(fds, 2, timeout_ms) < 0) return true;
     for (int i = 0; i < 2; ++i) {
         if (fds[i].fd < 0 || fds[i].revents == 0) continue;
@@ -113,15 +113,15 @@ bool ToolProcess::Pump(int timeout_ms) {
             *owners[i] = -1;
         }
     }
-    return out_fd_ >= 0 || err_fd_ >= 0;
+    return mOutFd >= 0 || mErrFd >= 0;
 }
 
 bool ToolProcess::WaitForOutput(const std::string& text, std::chrono::milliseconds timeout) {
-    return WaitFor(out_, text, timeout);
+    return WaitFor(mOut, text, timeout);
 }
 
 bool ToolProcess::WaitForError(const std::string& text, std::chrono::milliseconds timeout) {
-    return WaitFor(err_, text, timeout);
+    return WaitFor(mErr, text, timeout);
 }
 
 bool ToolProcess::WaitFor(const std::string& stream, const std::string& text,
@@ -138,26 +138,26 @@ bool ToolProcess::WaitFor(const std::string& stream, const std::string& text,
 }
 
 void ToolProcess::Signal(int signal_number) {
-    if (pid_ > 0) kill(pid_, signal_number);
+    if (mPid > 0) kill(mPid, signal_number);
 }
 
 ToolResult ToolProcess::Finish(std::chrono::milliseconds timeout) {
-    if (pid_ <= 0) return {-1, out_, err_ + "the tool could not be started"};
+    if (mPid <= 0) return {-1, mOut, mErr + "the tool could not be started"};
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
-            kill(pid_, SIGKILL);
+            kill(mPid, SIGKILL);
             break;
         }
         if (!Pump(static_cast<int>(left.count()))) break;
     }
     int status = 0;
-    waitpid(pid_, &status, 0);
-    pid_ = -1;
+    waitpid(mPid, &status, 0);
+    mPid = -1;
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return {code, out_, err_};
+    return {code, mOut, mErr};
 }
 
 ToolResult RunTool(const std::vector<std::string>& args, const std::vector<std::string>& env,

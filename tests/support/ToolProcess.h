@@ -34,7 +34,7 @@ class ToolProcess {
     ToolProcess(const ToolProcess&) = delete;
     ToolProcess& operator=(const ToolProcess&) = delete;
 
-    bool started() const { return pid_ > 0; }
+    bool started() const { return mPid > 0; }
     // Reads until standard output holds `text`; false when it did not within `timeout`.
     bool WaitForOutput(const std::string& text, std::chrono::milliseconds timeout = kPatience);
     // The same for standard error.
@@ -51,11 +51,11 @@ class ToolProcess {
     bool WaitFor(const std::string& stream, const std::string& text,
                  std::chrono::milliseconds timeout);
 
-    pid_t pid_ = -1;
-    int out_fd_ = -1;
-    int err_fd_ = -1;
-    std::string out_;
-    std::string err_;
+    pid_t mPid = -1;
+    int mOutFd = -1;
+    int mErrFd = -1;
+    std::string mOut;
+    std::string mErr;
 };
 
 // Runs the tool to its end.

@@ -13,6 +13,7 @@
 #include "Arguments.h"
 #include "Events.h"
 #include "Interrupts.h"
+#include "Recording.h"
 #include "Report.h"
 
 namespace zemril_tool {
@@ -48,17 +49,28 @@ const char kSendHelp[] =
     "response came in time; 130 or 143 when Ctrl-C or SIGTERM interrupted it.\n";
 
 const char kListenHelp[] =
-    "usage: zemril-gps listen [--seconds N]\n"
+    "usage: zemril-gps listen [--seconds N] [--record FILE]\n"
     "\n"
     "Registers the indication callback, opens the connection and prints each indication\n"
-    "the library forwards (time, id, name, length, payload) until N seconds have passed\n"
-    "or Ctrl-C; then closes. Indication 4101 and ids outside the catalogue never reach\n"
-    "the callback: the library decodes or drops them and logs them.\n"
+    "the library forwards (time, id, name, channel, length, payload) until N seconds have\n"
+    "passed or Ctrl-C; then closes. Indication 4101 and ids outside the catalogue never\n"
+    "reach the callback, nor FILE: the library decodes or drops them and logs them.\n"
     "\n"
-    "  --seconds N  1 to 86400; without it, until Ctrl-C\n"
+    "  --seconds N    1 to 86400; without it, until Ctrl-C\n"
+    "  --record FILE  also writes each indication to FILE, created or emptied, as a\n"
+    "                 scenario the emulated modem plays back: at its time since GpsOpen\n"
+    "                 registered the handler, in whole ms, with its payload and channel.\n"
+    "                 Line by line, so that FILE is a scenario however the listen ends.\n"
+    "                 Replay it on a host: ZEMRIL_EMULATOR_SCENARIO=FILE zemril-gps listen\n"
+    "\n"
+    "A scenario holds payloads of up to 1024 bytes, times up to an hour and 1024 rules: an\n"
+    "indication with a longer payload (or a length but no data) is not recorded, and the\n"
+    "recording stops at the first one later than an hour or past the 1024th, each with a\n"
+    "note in FILE and on standard error. Nothing is cut short.\n"
     "\n"
     "Exit code: 0 when it listened for N seconds; 1 when the open or the registration\n"
-    "failed; 2 for bad arguments; 130 or 143 when Ctrl-C or SIGTERM stopped it.\n";
+    "failed, or an indication is not recorded; 2 for bad arguments, FILE that cannot be\n"
+    "written among them; 130 or 143 when Ctrl-C or SIGTERM stopped it.\n";
 
 bool IsOption(const char* word) { return word[0] == '-' && word[1] != '\0'; }
 
@@ -263,16 +275,31 @@ int RunListen(int argc, char** argv) {
         return kExitOk;
     }
     unsigned long long seconds = 0;
+    const char* record = nullptr;
     for (int i = 0; i < argc; ++i) {
         int exit_code = kExitUsage;
         if (strcmp(argv[i], "--seconds") == 0) {
             if (!OptionValue(kCommand, argc, argv, &i, 1, kMaxSeconds, &seconds, &exit_code)) {
                 return exit_code;
             }
+        } else if (strcmp(argv[i], "--record") == 0) {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0') {
+                return UsageError(kCommand, "--record needs a file name");
+            }
+            record = argv[++i];
         } else if (IsOption(argv[i])) {
             return UsageError(kCommand, "unknown option '%s'", Quote(argv[i]).c_str());
         } else {
             return UsageError(kCommand, "unexpected '%s'", Quote(argv[i]).c_str());
+        }
+    }
+
+    // Before anything else, so that a file that cannot be written is a bad argument.
+    ScenarioRecording recording;
+    if (record != nullptr) {
+        std::string error;
+        if (!recording.Create(record, &error)) {
+            return UsageError(kCommand, "--record '%s' %s", Quote(record).c_str(), error.c_str());
         }
     }
 
@@ -286,6 +313,9 @@ int RunListen(int argc, char** argv) {
            RegisterStatusWords(registered));
     if (registered != ZEMRIL_GPS_SUCCESS) return ExitCode(kExitFailed);
     const int opened = gps.Open();
+    // The handler's registration is GpsOpen's last step: its return is the nearest moment
+    // the tool can take, and the one a replay's times count from too.
+    recording.Start(std::chrono::steady_clock::now());
     printf("GpsOpen() = %d: %s\n", opened, OpenStatusWords(opened));
     if (opened != ZEMRIL_GPS_SUCCESS) return ExitCode(kExitFailed);
 
@@ -299,14 +329,17 @@ int RunListen(int argc, char** argv) {
     while (AwaitEvent(&e, seconds > 0 ? RemainingMs(deadline) : -1)) {
         if (e.kind != Event::kIndication) continue;
         const IndicationRow* row = FindIndication(e.msg_id);
-        printf("%s  %u  %s  %s  %s\n", ClockTime(e.when).c_str(), e.msg_id,
-               row != nullptr ? row->name : "(outside the catalogue)", ByteCount(e.length).c_str(),
-               Hex(e.payload).c_str());
+        printf("%s  %u  %s  channel %u  %s  %s%s\n", ClockTime(e.when).c_str(), e.msg_id,
+               row != nullptr ? row->name : "(outside the catalogue)", e.channel,
+               ByteCount(e.length).c_str(), Hex(e.payload).c_str(),
+               e.payload.size() < e.length ? "..." : "");
+        recording.Record(e);
     }
     if (InterruptSignal() != 0) printf("interrupted\n");
     const int closed = gps.Close();
     printf("GpsClose() = %d\n", closed);
-    return ExitCode(kExitOk);
+    recording.Finish(InterruptSignal() != 0);
+    return ExitCode(recording.Complete() ? kExitOk : kExitFailed);
 }
 
 }  // namespace zemril_tool

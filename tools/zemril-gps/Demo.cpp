@@ -80,7 +80,7 @@ std::string DescribeExpected(const Expected& x) {
 
 class Demo {
   public:
-    explicit Demo(const GpsLibrary& gps) : gps_(gps) {}
+    explicit Demo(const GpsLibrary& gps) : mGps(gps) {}
 
     int Run();
 
@@ -100,9 +100,9 @@ class Demo {
     // What is queued beyond the expected: the stack should have seen nothing more.
     bool ExpectNothingElse();
 
-    const GpsLibrary& gps_;
-    int step_ = 0;
-    bool open_ = false;
+    const GpsLibrary& mGps;
+    int mStep = 0;
+    bool mOpen = false;
 };
 
 void Demo::Step(const char* fmt, ...) {
@@ -111,13 +111,13 @@ void Demo::Step(const char* fmt, ...) {
     va_start(args, fmt);
     vsnprintf(text, sizeof(text), fmt, args);
     va_end(args);
-    printf("%2d. %s\n", ++step_, text);
+    printf("%2d. %s\n", ++mStep, text);
 }
 
 bool Demo::Named(const char* name, std::vector<unsigned char> payload, unsigned int channel,
                  int expected) {
     const RequestRow* row = FindRequest(name);
-    const int status = gps_.Send(*row, payload.empty() ? nullptr : payload.data(),
+    const int status = mGps.Send(*row, payload.empty() ? nullptr : payload.data(),
                                  static_cast<int>(payload.size()), OnResponse, channel);
     Step("%s(%s, channel %u) = %d: %s", name, ByteCount(payload.size()).c_str(), channel, status,
          RequestStatusWords(status));
@@ -126,7 +126,7 @@ bool Demo::Named(const char* name, std::vector<unsigned char> payload, unsigned 
 
 bool Demo::Any(unsigned int id, std::vector<unsigned char> payload, unsigned int channel,
                int expected) {
-    const int status = gps_.SendAny(id, payload.empty() ? nullptr : payload.data(),
+    const int status = mGps.SendAny(id, payload.empty() ? nullptr : payload.data(),
                                     static_cast<int>(payload.size()), OnResponse, channel);
     Step("RequestAGPS(%u, %s, channel %u) = %d: %s", id, ByteCount(payload.size()).c_str(), channel,
          status, RequestStatusWords(status));
@@ -210,8 +210,8 @@ bool Demo::Life() {
     if (!Named("LppGpsErrorInd", {0x01}, 1, ZEMRIL_GPS_SEND_REFUSED)) return false;
     Note("a refused send gets no response");
 
-    const int closed = gps_.Close();
-    open_ = false;
+    const int closed = mGps.Close();
+    mOpen = false;
     Step("GpsClose() = %d: closed", closed);
     if (closed != ZEMRIL_GPS_SUCCESS) return false;
 
@@ -227,18 +227,18 @@ int Demo::Run() {
         "zemril-gps demo: a positioning stack's life against the emulated modem\n"
         "(the library's own log lines go to standard error)\n\n");
 
-    const int registered = gps_.Register(OnIndication);
+    const int registered = mGps.Register(OnIndication);
     Step("RegisterCallback(the stack's indication callback) = %d: %s", registered,
          RegisterStatusWords(registered));
     bool went = registered == ZEMRIL_GPS_SUCCESS && InterruptSignal() == 0;
     if (went) {
-        const int opened = gps_.Open();
-        open_ = opened == ZEMRIL_GPS_SUCCESS;
+        const int opened = mGps.Open();
+        mOpen = opened == ZEMRIL_GPS_SUCCESS;
         Step("GpsOpen() = %d: %s", opened, OpenStatusWords(opened));
-        went = open_ && InterruptSignal() == 0 && Life();
+        went = mOpen && InterruptSignal() == 0 && Life();
     }
-    if (open_) {
-        const int closed = gps_.Close();
+    if (mOpen) {
+        const int closed = mGps.Close();
         printf("    GpsClose() = %d: closed, since the demo stops here\n", closed);
     }
 

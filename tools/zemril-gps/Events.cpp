@@ -9,7 +9,8 @@
 namespace zemril_tool {
 namespace {
 
-// A payload larger than this is shown cut short; its length is still the one given.
+// A payload larger than this is shown cut short (and not recorded); its length is still
+// the one given.
 constexpr unsigned long kMaxCopied = 1ul << 20;
 
 // Leaked on purpose: a radio thread may still queue while the process exits.
@@ -28,6 +29,7 @@ Event Copy(Event::Kind kind, unsigned int msg_id, void* data, unsigned long leng
     e.length = length;
     e.channel = channel;
     clock_gettime(CLOCK_REALTIME, &e.when);
+    e.arrived = std::chrono::steady_clock::now();
     if (data != nullptr && length > 0) {
         const unsigned char* bytes = static_cast<const unsigned char*>(data);
         e.payload.assign(bytes, bytes + (length < kMaxCopied ? length : kMaxCopied));

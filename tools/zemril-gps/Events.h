@@ -6,6 +6,7 @@
 
 #include <time.h>
 
+#include <chrono>
 #include <vector>
 
 namespace zemril_tool {
@@ -19,6 +20,8 @@ struct Event {
     unsigned int channel = 0;
     std::vector<unsigned char> payload;  // a copy, valid after the callback returned
     timespec when = {};                  // wall-clock time of arrival
+    // The same on the steady clock, for measuring spans.
+    std::chrono::steady_clock::time_point arrived;
 };
 
 // Waits for the next event, at most `timeout_ms` (forever when negative). Returns false

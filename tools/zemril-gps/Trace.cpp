@@ -334,16 +334,16 @@ class Story {
     };
 
     long Add(const Record& r, TraceEvent::Kind kind);
-    TraceEvent& At(long index) { return events_[static_cast<size_t>(index)]; }
+    TraceEvent& At(long index) { return mEvents[static_cast<size_t>(index)]; }
     void Caller(Thread& t, bool keeps_open);
     void Settle(long* request, TraceEvent::Outcome outcome, int status);
     long Indication(Thread& t, const Record& r, bool id_known);
     void Gps(Thread& t, const Record& r);
     void Client(Process& p, const Record& r);
 
-    std::map<std::pair<long, long>, Thread> threads_;
-    std::map<long, Process> processes_;
-    std::vector<TraceEvent> events_;
+    std::map<std::pair<long, long>, Thread> mThreads;
+    std::map<long, Process> mProcesses;
+    std::vector<TraceEvent> mEvents;
 };
 
 long Story::Add(const Record& r, TraceEvent::Kind kind) {
@@ -354,8 +354,8 @@ long Story::Add(const Record& r, TraceEvent::Kind kind) {
     e.pid = r.pid;
     e.tid = r.tid;
     e.by_order = r.tid < 0;
-    events_.push_back(e);
-    return static_cast<long>(events_.size() - 1);
+    mEvents.push_back(e);
+    return static_cast<long>(mEvents.size() - 1);
 }
 
 // A line the caller's thread writes: what it had begun is over. A request with no error
@@ -553,15 +553,15 @@ void Story::Client(Process& p, const Record& r) {
 
 void Story::Take(const Record& r) {
     if (r.msg >= Msg::kCreated) {
-        Client(processes_[r.pid], r);
+        Client(mProcesses[r.pid], r);
     } else {
-        Gps(threads_[{r.pid, r.tid}], r);
+        Gps(mThreads[{r.pid, r.tid}], r);
     }
 }
 
 std::vector<TraceEvent> Story::Finish() {
-    for (auto& entry : threads_) Caller(entry.second, false);
-    return std::move(events_);
+    for (auto& entry : mThreads) Caller(entry.second, false);
+    return std::move(mEvents);
 }
 
 }  // namespace
@@ -599,33 +599,33 @@ void TraceReader::Feed(const char* data, size_t size) {
     while (size > 0) {
         const char* newline = static_cast<const char*>(memchr(data, '\n', size));
         const size_t n = newline != nullptr ? static_cast<size_t>(newline - data) : size;
-        const size_t room = kMaxLineLength - partial_.size();
-        partial_.append(data, n < room ? n : room);
-        cut_ = cut_ || n > room;
+        const size_t room = kMaxLineLength - mPartial.size();
+        mPartial.append(data, n < room ? n : room);
+        mCut = mCut || n > room;
         if (newline == nullptr) return;
-        Line(partial_, cut_);
-        partial_.clear();
-        cut_ = false;
+        Line(mPartial, mCut);
+        mPartial.clear();
+        mCut = false;
         data += n + 1;
         size -= n + 1;
     }
 }
 
 void TraceReader::Line(std::string_view text, bool cut) {
-    ++line_number_;
+    ++mLineNumber;
     if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
     LogLine line;
     const LineKind kind = ReadLogLine(text, &line);
     if (kind == LineKind::kOther) return;
     Record r;
     if (kind == LineKind::kOurs && !cut && Recognise(line, &r)) {
-        r.line = static_cast<size_t>(line_number_);
-        (line.tag == LogTag::kGps ? main_ : radio_).push_back(r);
+        r.line = static_cast<size_t>(mLineNumber);
+        (line.tag == LogTag::kGps ? mMain : mRadio).push_back(r);
         return;
     }
-    ++unparsed_;
-    if (unparsed_lines_.size() < TraceSummary::kMaxListed) {
-        unparsed_lines_.push_back(static_cast<size_t>(line_number_));
+    ++mUnparsed;
+    if (mUnparsedLines.size() < TraceSummary::kMaxListed) {
+        mUnparsedLines.push_back(static_cast<size_t>(mLineNumber));
     }
 }
 
@@ -671,20 +671,20 @@ std::vector<const Record*> InTimeOrder(const std::vector<Record>& main,
 }  // namespace
 
 TraceResult TraceReader::Finish() {
-    if (!partial_.empty() || cut_) Line(partial_, cut_);
-    partial_.clear();
-    cut_ = false;
+    if (!mPartial.empty() || mCut) Line(mPartial, mCut);
+    mPartial.clear();
+    mCut = false;
 
     Story story;
-    for (const Record* r : InTimeOrder(main_, radio_)) story.Take(*r);
+    for (const Record* r : InTimeOrder(mMain, mRadio)) story.Take(*r);
 
     TraceResult result;
     result.events = story.Finish();
     TraceSummary& s = result.summary;
-    s.lines = line_number_;
-    s.ours = main_.size() + radio_.size();
-    s.unparsed = unparsed_;
-    s.unparsed_lines = unparsed_lines_;
+    s.lines = mLineNumber;
+    s.ours = mMain.size() + mRadio.size();
+    s.unparsed = mUnparsed;
+    s.unparsed_lines = mUnparsedLines;
     for (const TraceEvent& e : result.events) {
         s.by_order = s.by_order || e.by_order;
         if (!e.id_known) continue;
@@ -706,8 +706,8 @@ TraceResult TraceReader::Finish() {
             ++s.ids[e.id].responses;
         }
     }
-    main_.clear();
-    radio_.clear();
+    mMain.clear();
+    mRadio.clear();
     return result;
 }
 

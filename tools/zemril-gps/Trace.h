@@ -141,13 +141,13 @@ class TraceReader {
   private:
     void Line(std::string_view line, bool cut);
 
-    std::string partial_;
-    bool cut_ = false;
-    unsigned long long line_number_ = 0;
-    unsigned long long unparsed_ = 0;
-    std::vector<size_t> unparsed_lines_;
-    std::vector<Record> main_;
-    std::vector<Record> radio_;
+    std::string mPartial;
+    bool mCut = false;
+    unsigned long long mLineNumber = 0;
+    unsigned long long mUnparsed = 0;
+    std::vector<size_t> mUnparsedLines;
+    std::vector<Record> mMain;
+    std::vector<Record> mRadio;
 };
 
 // The story in a whole text at once.

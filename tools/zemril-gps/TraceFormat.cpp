@@ -15,35 +15,35 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 class Cursor {
   public:
-    explicit Cursor(std::string_view s) : s_(s) {}
+    explicit Cursor(std::string_view s) : mText(s) {}
 
-    size_t pos() const { return i_; }
-    void Seek(size_t pos) { i_ = pos; }
-    bool AtEnd() const { return i_ >= s_.size(); }
-    char Peek() const { return AtEnd() ? '\0' : s_[i_]; }
-    std::string_view Rest() const { return s_.substr(i_); }
+    size_t pos() const { return mPos; }
+    void Seek(size_t pos) { mPos = pos; }
+    bool AtEnd() const { return mPos >= mText.size(); }
+    char Peek() const { return AtEnd() ? '\0' : mText[mPos]; }
+    std::string_view Rest() const { return mText.substr(mPos); }
 
     bool Char(char c) {
-        if (AtEnd() || s_[i_] != c) return false;
-        ++i_;
+        if (AtEnd() || mText[mPos] != c) return false;
+        ++mPos;
         return true;
     }
     bool Text(std::string_view t) {
-        if (s_.size() - i_ < t.size() || s_.compare(i_, t.size(), t) != 0) return false;
-        i_ += t.size();
+        if (mText.size() - mPos < t.size() || mText.compare(mPos, t.size(), t) != 0) return false;
+        mPos += t.size();
         return true;
     }
     size_t Spaces() {
-        const size_t start = i_;
-        while (!AtEnd() && s_[i_] == ' ') ++i_;
-        return i_ - start;
+        const size_t start = mPos;
+        while (!AtEnd() && mText[mPos] == ' ') ++mPos;
+        return mPos - start;
     }
     // Exactly `n` digits.
     bool Digits(int n, int* out) {
         int value = 0;
         for (int k = 0; k < n; ++k) {
             if (!IsDigit(Peek())) return false;
-            value = value * 10 + (s_[i_++] - '0');
+            value = value * 10 + (mText[mPos++] - '0');
         }
         *out = value;
         return true;
@@ -54,7 +54,7 @@ class Cursor {
         size_t n = 0;
         while (IsDigit(Peek())) {
             if (++n > 10) return false;
-            value = value * 10 + (s_[i_++] - '0');
+            value = value * 10 + (mText[mPos++] - '0');
         }
         if (n == 0 || value > kMaxId) return false;
         *out = value;
@@ -62,12 +62,12 @@ class Cursor {
     }
     bool Priority(char* out) {
         if (!IsPriority(Peek())) return false;
-        *out = s_[i_++];
+        *out = mText[mPos++];
         return true;
     }
     // One of the library's tags, whole: what follows it is no part of a longer tag.
     bool OurTag(LogTag* out) {
-        const size_t start = i_;
+        const size_t start = mPos;
         if (Text(kGpsTag)) {
             *out = LogTag::kGps;
         } else if (Text(kClientTag)) {
@@ -77,13 +77,13 @@ class Cursor {
         }
         const char next = Peek();
         if (next == '\0' || next == ' ' || next == ':' || next == '(') return true;
-        i_ = start;
+        mPos = start;
         return false;
     }
 
   private:
-    std::string_view s_;
-    size_t i_ = 0;
+    std::string_view mText;
+    size_t mPos = 0;
 };
 
 // [YYYY-]MM-DD HH:MM:SS, then .fff (three to nine digits) when `fraction` is true, and

@@ -128,52 +128,52 @@ class Json {
   public:
     Json& Text(const char* key, const std::string& value) {
         Key(key);
-        out_ += '"';
+        mOut += '"';
         for (char c : value) {
             const unsigned char u = static_cast<unsigned char>(c);
             if (c == '"' || c == '\\') {
-                out_ += '\\';
-                out_ += c;
+                mOut += '\\';
+                mOut += c;
             } else if (u < 0x20) {
-                out_ += Printf("\\u%04x", u);
+                mOut += Printf("\\u%04x", u);
             } else {
-                out_ += c;
+                mOut += c;
             }
         }
-        out_ += '"';
+        mOut += '"';
         return *this;
     }
     Json& Number(const char* key, long long value) {
         Key(key);
-        out_ += std::to_string(value);
+        mOut += std::to_string(value);
         return *this;
     }
     Json& Null(const char* key) {
         Key(key);
-        out_ += "null";
+        mOut += "null";
         return *this;
     }
     Json& Bool(const char* key, bool value) {
         Key(key);
-        out_ += value ? "true" : "false";
+        mOut += value ? "true" : "false";
         return *this;
     }
     Json& Raw(const char* key, const std::string& json) {
         Key(key);
-        out_ += json;
+        mOut += json;
         return *this;
     }
-    std::string Done() { return out_ + "}"; }
+    std::string Done() { return mOut + "}"; }
 
   private:
     void Key(const char* key) {
-        out_ += out_.size() > 1 ? "," : "";
-        out_ += '"';
-        out_ += key;
-        out_ += "\":";
+        mOut += mOut.size() > 1 ? "," : "";
+        mOut += '"';
+        mOut += key;
+        mOut += "\":";
     }
 
-    std::string out_ = "{";
+    std::string mOut = "{";
 };
 
 std::string CountLine(const IdCounts& c) {
