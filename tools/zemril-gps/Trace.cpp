@@ -585,13 +585,6 @@ bool IsAnomaly(const TraceEvent& e) {
     }
 }
 
-const char* RequestName(unsigned int id) {
-    for (const zemril_gps::RequestRow& row : zemril_gps::kRequests) {
-        if (row.id == id) return row.name;
-    }
-    return nullptr;
-}
-
 TraceReader::TraceReader() = default;
 TraceReader::~TraceReader() = default;
 

@@ -153,7 +153,4 @@ class TraceReader {
 // The story in a whole text at once.
 TraceResult ReadTrace(std::string_view text);
 
-// The name of a named request's id, or null.
-const char* RequestName(unsigned int id);
-
 }  // namespace zemril_tool

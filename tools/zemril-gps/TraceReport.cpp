@@ -4,6 +4,8 @@
 #include <stdio.h>
 #include <zemril-gps/ZEMRilGps.h>
 
+#include "Report.h"
+
 namespace zemril_tool {
 namespace {
 
@@ -18,7 +20,11 @@ std::string Printf(const char* fmt, ...) {
     return text;
 }
 
-std::string Bytes(long long n) { return Printf("%lld byte%s", n, n == 1 ? "" : "s"); }
+// The name of a named request's id, or null.
+const char* RequestName(unsigned int id) {
+    const zemril_gps::RequestRow* row = zemril_gps::FindRequestById(id);
+    return row != nullptr ? row->name : nullptr;
+}
 
 std::string Pointer(const TraceEvent& e) {
     return e.pointer_null && e.pointer == 0
@@ -33,7 +39,8 @@ std::string Request(const TraceEvent& e) {
     const char* name = RequestName(e.id);
     std::string out = Printf("request %u %s", e.id, name != nullptr ? name : "(RequestAGPS)");
     if (e.length_known)
-        out += e.length < 0 ? Printf(", length %lld", e.length) : ", " + Bytes(e.length);
+        out += e.length < 0 ? Printf(", length %lld", e.length)
+                            : ", " + ByteCount(static_cast<unsigned long>(e.length));
     return out;
 }
 
@@ -42,7 +49,7 @@ std::string Indication(const TraceEvent& e) {
     const zemril_gps::IndicationRow* row = zemril_gps::FindIndication(e.id);
     std::string out =
         Printf("indication %u %s", e.id, row != nullptr ? row->name : "(outside the catalogue)");
-    if (e.length_known) out += ", " + Bytes(e.length);
+    if (e.length_known) out += ", " + ByteCount(static_cast<unsigned long>(e.length));
     return out;
 }
 
@@ -233,7 +240,8 @@ std::string DescribeTraceEvent(const TraceEvent& e) {
             const char* name = RequestName(e.id);
             return Printf("response %u %s, status %d, ", e.id,
                           name != nullptr ? name : "(RequestAGPS)", e.response_status) +
-                   Bytes(e.length) + Printf(", channel %u", e.channel);
+                   ByteCount(static_cast<unsigned long>(e.length)) +
+                   Printf(", channel %u", e.channel);
         }
     }
     return "";

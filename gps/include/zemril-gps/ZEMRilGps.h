@@ -224,6 +224,14 @@ constexpr const RequestRow* FindRequest(const char* name) {
     return nullptr;
 }
 
+/* The row of the fixed-id request with message id `id`, or null. */
+constexpr const RequestRow* FindRequestById(unsigned int id) {
+    for (const RequestRow& row : kRequests) {
+        if (row.id == id) return &row;
+    }
+    return nullptr;
+}
+
 }  // namespace zemril_gps
 #endif /* C++17 */
 #endif
