@@ -12,6 +12,8 @@ function(probe name language std headers)
     foreach(h IN LISTS headers)
         string(APPEND text "#include <zemril-gps/${h}>\n")
     endforeach()
+    # C forbids an empty unit, which a header of macros alone would leave.
+    string(APPEND text "typedef int zemril_probe_unit;\n")
     if(language STREQUAL "C")
         set(source ${WORK_DIR}/${name}.${std}.c)
         set(compiler ${C_COMPILER})

@@ -26,7 +26,6 @@ int SetIndicationFilter() {
 }
 
 int GpsOpen() {
-    static constexpr const char kFn[] = "GpsOpen";
     // Reopening must not leave the earlier connection open with the relay registered on it.
     if (gZEMRILC_Handle != nullptr) GpsClose();
 
@@ -35,21 +34,21 @@ int GpsOpen() {
 
     gZEMRILC_Handle = g_RilClientHelper->Open(kClientName);
     if (gZEMRILC_Handle == nullptr) {
-        GPS_LOGE("%s() Fail in gZEMRILC_Open()", kFn);
+        GPS_LOG(OPEN_FAILED);
         GpsClose();
         return ZEMRIL_GPS_OPEN_FAILED;
     }
-    GPS_LOGI("%s() gZEMRILC_Open() ... OK.", kFn);
+    GPS_LOG(OPENED);
 
     SetIndicationFilter();
 
     if (g_RilClientHelper->RegisterUnsolicitedResponseHandler(
             gZEMRILC_Handle, ZEMRilClient__OnUnsolicitedResponse) != 0) {
-        GPS_LOGE("%s() Fail in gZEMRILC_Open()", kFn);
+        GPS_LOG(OPEN_FAILED);
         GpsClose();
         return ZEMRIL_GPS_REGISTER_FAILED;
     }
-    GPS_LOGI("%s() gZEMRILC_Open() ... OK.", kFn);
+    GPS_LOG(OPENED);
     return ZEMRIL_GPS_SUCCESS;
 }
 
@@ -57,6 +56,6 @@ int GpsClose() {
     if (g_RilClientHelper == nullptr) return ZEMRIL_GPS_SUCCESS;
     g_RilClientHelper->Close(gZEMRILC_Handle);
     gZEMRILC_Handle = nullptr;
-    GPS_LOGI("%s() gZEMRILC_Close() ... OK.", "GpsClose");
+    GPS_LOG(CLOSED);
     return ZEMRIL_GPS_SUCCESS;
 }

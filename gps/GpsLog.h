@@ -1,20 +1,18 @@
 #pragma once
 
-// The GPS service interface writes every line to the main buffer under one tag.
-//
-// The texts, given at each call in the .cpp files, are fixed: positioning stacks and
-// tools on the device parse them. Keep them byte for byte, the odd ones included:
-// "Unkonwn msgId" in ZEMRilClient_OnResponse; "0x%p" in the relay's entry line and the
-// response logger, which prints "0x0x..."; the trailing blank of the refused-send line
-// "Fail in gZEMRILC_Send() "; "Fail in gZEMRILC_Open()" logged for a failed registration
-// of the relay as for a failed open, and "gZEMRILC_Open() ... OK." after both steps; ids
-// and channels printed with %d; the response logger's unbalanced "channel(%d)++"; the
-// state byte of 4101 sign-extended under "%02x"; "gZEMRilGpsCallback" in
-// RegisterCallback's lines.
+// The GPS service interface's log lines: GPS_LOG(TEXT, args...) writes the line
+// ZEMRIL_GPS_TEXT_<TEXT> of <zemril-gps/GpsLogTexts.h> (its priority, its format as a
+// string literal and the function name it starts with) to the main buffer under the
+// interface's tag, with the call's own arguments after those.
 
 #include <android/log.h>
+#include <zemril-gps/GpsLogTexts.h>
 
-#define GPS_LOG_TAG "LibZEMRil-Gps"
+static_assert(ZEMRIL_LOG_PRIORITY_INFO == ANDROID_LOG_INFO &&
+                  ZEMRIL_LOG_PRIORITY_ERROR == ANDROID_LOG_ERROR,
+              "the texts' priorities are liblog's");
 
-#define GPS_LOGI(...) __android_log_print(ANDROID_LOG_INFO, GPS_LOG_TAG, __VA_ARGS__)
-#define GPS_LOGE(...) __android_log_print(ANDROID_LOG_ERROR, GPS_LOG_TAG, __VA_ARGS__)
+#define GPS_LOG(TEXT, ...) GPS_LOG_EXPANDED(ZEMRIL_GPS_TEXT_##TEXT, ##__VA_ARGS__)
+// Twice, so that the text's macro is expanded into its parts before they are taken apart.
+#define GPS_LOG_EXPANDED(...) GPS_LOG_WRITE(__VA_ARGS__)
+#define GPS_LOG_WRITE(priority, ...) __android_log_print(priority, ZEMRIL_GPS_LOG_TAG, __VA_ARGS__)

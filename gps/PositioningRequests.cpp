@@ -11,23 +11,21 @@ namespace {
 // answer exactly as RequestAGPS does.
 int Request(unsigned int msgId, void* data, int data_len, ResponseCallback callback,
             unsigned int channel) {
-    static constexpr const char kFn[] = "RequestAGPS";
-    GPS_LOGI("%s: msgId=%d data=%p data_len=%d callback=%p", kFn, static_cast<int>(msgId), data,
-             data_len, reinterpret_cast<void*>(callback));
+    GPS_LOG(REQUEST, static_cast<int>(msgId), data, data_len, reinterpret_cast<void*>(callback));
     void* const client = gZEMRILC_Handle;
     if (client == nullptr) {
-        GPS_LOGE("%s() gZEMRILC_Handle == NULL", kFn);
+        GPS_LOG(NO_HANDLE);
         return ZEMRIL_GPS_NO_CONNECTION;
     }
     // Widened as it stands, a negative length would tell the radio client library to read
     // almost the whole address space.
     if (data_len < 0) {
-        GPS_LOGE("%s() invalid data_len = %d", kFn, data_len);
+        GPS_LOG(INVALID_LENGTH, data_len);
         return ZEMRIL_GPS_SEND_REFUSED;
     }
     if (g_RilClientHelper->Send(client, msgId, data, static_cast<unsigned long>(data_len), callback,
                                 channel) != 0) {
-        GPS_LOGE("%s() Fail in gZEMRILC_Send() ", kFn);
+        GPS_LOG(SEND_FAILED);
         return ZEMRIL_GPS_SEND_REFUSED;
     }
     return ZEMRIL_GPS_SUCCESS;
@@ -49,9 +47,7 @@ ZEMRIL_GPS_REQUESTS(ZEMRIL_DEFINE_REQUEST)
 
 void ZEMRilClient_OnResponse(unsigned int msgId, int status, void* data, unsigned long length,
                              unsigned int channel) {
-    static constexpr const char kFn[] = "ZEMRilClient_OnResponse";
-    GPS_LOGI("%s(msgId(%d), status(%d), data(0x%p), length(%zu), channel(%d)++", kFn,
-             static_cast<int>(msgId), status, data, static_cast<size_t>(length),
-             static_cast<int>(channel));
-    GPS_LOGI("%s() Unkonwn msgId = %d", kFn, static_cast<int>(msgId));
+    GPS_LOG(RESPONSE, static_cast<int>(msgId), status, data, static_cast<size_t>(length),
+            static_cast<int>(channel));
+    GPS_LOG(RESPONSE_UNKNOWN, static_cast<int>(msgId));
 }

@@ -8,11 +8,10 @@
 namespace {
 
 constexpr const char kClientLibrary[] = "libzemril-client.so";
-constexpr unsigned int kDefaultChannel = 255;
 
 }  // namespace
 
-const char* RilClientHelperDLImpl::TAG = "RilClientHelperDLImpl";
+const char* RilClientHelperDLImpl::TAG = ZEMRIL_RILC_CLASS_TAG;
 RilClientHelperDLImpl* RilClientHelperDLImpl::instance = nullptr;
 
 RilClientHelper* RilClientHelperDLImpl::GetInstance() {
@@ -25,11 +24,11 @@ RilClientHelper* RilClientHelperDLImpl::GetInstance() {
 }
 
 RilClientHelperDLImpl::RilClientHelperDLImpl() : mLibHandle(nullptr), mClient(nullptr) {
-    RILCLIENT_LOGI("%s::%s create instance", TAG, "RilClientHelperDLImpl");
+    RILCLIENT_LOG(CREATED);
 }
 
 RilClientHelperDLImpl::~RilClientHelperDLImpl() {
-    RILCLIENT_LOGI("%s::%s release instance", TAG, "~RilClientHelperDLImpl");
+    RILCLIENT_LOG(DESTROYED);
     Release();
     // Whoever destroys the singleton must not leave GetInstance() handing out its address.
     if (instance == this) instance = nullptr;
@@ -42,17 +41,17 @@ template <typename Fn>
 bool Resolve(void* lib, Fn*& slot, const char* symbol) {
     slot = reinterpret_cast<Fn*>(dlsym(lib, symbol));
     if (slot != nullptr) return true;
-    RILCLIENT_LOGE("%s::%s error: dlsym failure(%s)", RilClientHelperDLImpl::TAG, "Init", symbol);
+    RILCLIENT_LOG(DLSYM_FAILED, symbol);
     return false;
 }
 
 }  // namespace
 
 bool RilClientHelperDLImpl::Init() {
-    RILCLIENT_LOGI("%s::%s", TAG, "Init");
+    RILCLIENT_LOG(INIT);
     mLibHandle = dlopen(kClientLibrary, RTLD_NOW);
     if (mLibHandle == nullptr) {
-        RILCLIENT_LOGE("%s::%s error: dlopen failure", TAG, "Init");
+        RILCLIENT_LOG(DLOPEN_FAILED);
         return false;
     }
     // All or nothing, in the listed order: the first missing entry point makes the library
@@ -70,7 +69,7 @@ bool RilClientHelperDLImpl::Init() {
 }
 
 void RilClientHelperDLImpl::Release() {
-    RILCLIENT_LOGI("%s::%s", TAG, "Release");
+    RILCLIENT_LOG(RELEASE);
     // The library stays mapped: a radio thread may still be running its code.
     mLibHandle = nullptr;
 #define RILCLIENT_RELEASE_FIELD(Name, NAME) m##Name = nullptr;
@@ -79,54 +78,53 @@ void RilClientHelperDLImpl::Release() {
 }
 
 void* RilClientHelperDLImpl::Open() {
-    RILCLIENT_LOGI("%s::%s", TAG, "Open");
+    RILCLIENT_LOG(OPEN);
     if (mLibHandle != nullptr && mOpen != nullptr) mClient = mOpen();
     return mClient;
 }
 
 void* RilClientHelperDLImpl::Open(const char* name) {
-    RILCLIENT_LOGI("%s::%s", TAG, "Open");
+    RILCLIENT_LOG(OPEN);
     if (mLibHandle != nullptr && mOpenV2 != nullptr) mClient = mOpenV2(name);
     return mClient;
 }
 
 int RilClientHelperDLImpl::Close(void* client) {
-    RILCLIENT_LOGI("%s::%s", TAG, "Close");
+    RILCLIENT_LOG(CLOSE);
     if (mLibHandle == nullptr || client == nullptr || mClose == nullptr) return 1;
     return mClose(client);
 }
 
 int RilClientHelperDLImpl::Reconnect(void* client) {
-    RILCLIENT_LOGI("%s::%s", TAG, "Reconnect");
+    RILCLIENT_LOG(RECONNECT);
     if (mLibHandle == nullptr || mReconnect == nullptr) return 1;
     return mReconnect(client);
 }
 
 int RilClientHelperDLImpl::Send(void* client, unsigned int msgId, void* data, unsigned long length,
                                 ResponseCallback callback) {
-    RILCLIENT_LOGI("%s::%s", TAG, "Send");
+    RILCLIENT_LOG(SEND);
     if (mLibHandle == nullptr || mSend == nullptr) return 1;
-    return mSend(client, msgId, data, length, callback, kDefaultChannel);
+    return mSend(client, msgId, data, length, callback, ZEMRIL_RILC_DEFAULT_CHANNEL);
 }
 
 int RilClientHelperDLImpl::Send(void* client, unsigned int msgId, void* data, unsigned long length,
                                 ResponseCallback callback, unsigned int channel) {
-    RILCLIENT_LOGI("%s::%s", TAG, "Send");
+    RILCLIENT_LOG(SEND);
     if (mLibHandle == nullptr || mSend == nullptr) return 1;
     return mSend(client, msgId, data, length, callback, channel);
 }
 
 int RilClientHelperDLImpl::RegisterUnsolicitedResponseHandler(void* client,
                                                               UnsolicitedResponseHandler handler) {
-    RILCLIENT_LOGI("%s::%s", TAG, "RegisterUnsolicitedResponseHandler");
+    RILCLIENT_LOG(REGISTER_HANDLER);
     if (mLibHandle == nullptr || mRegisterUnsolicitedHandler == nullptr) return 1;
     return mRegisterUnsolicitedHandler(client, handler);
 }
 
 int RilClientHelperDLImpl::SetIndicationFilter(void* client, int* filter, unsigned long size) {
-    RILCLIENT_LOGI("%s::%s", TAG, "SetIndicationFilter");
-    RILCLIENT_LOGE("%s::%s filter=%p size=%zu", TAG, "SetIndicationFilter",
-                   static_cast<void*>(filter), static_cast<size_t>(size));
+    RILCLIENT_LOG(SET_FILTER);
+    RILCLIENT_LOG(FILTER_ARGUMENTS, static_cast<void*>(filter), static_cast<size_t>(size));
     if (mLibHandle == nullptr || mSetIndicationFilter == nullptr) return 1;
     return mSetIndicationFilter(client, filter, size);
 }

@@ -40,7 +40,7 @@ enum ZemrilGpsStatus {
 };
 
 /* The channel a send uses when it names none. */
-#define ZEMRIL_GPS_DEFAULT_CHANNEL 255u
+#define ZEMRIL_GPS_DEFAULT_CHANNEL ZEMRIL_RILC_DEFAULT_CHANNEL
 
 /*
  * The requests with a fixed message id: X(function name, message id).
@@ -109,6 +109,15 @@ enum ZemrilGpsStatus {
     X(4026, RILC_UNSOL_GPS_AP_EMC_STATE, 1)                    \
     X(4027, RILC_UNSOL_GPS_NFW_MODE, 1)                        \
     X(4101, RILC_UNSOL_NTN_UE_POSITION_UPDATE_REQ, 0)
+
+/*
+ * The state byte of indication 4101, as the library logs it: X(value, name). Any other
+ * value is logged as ZEMRIL_GPS_POSITION_UPDATE_OTHER.
+ */
+#define ZEMRIL_GPS_POSITION_UPDATE_STATES(X) \
+    X(1, START)                              \
+    X(0, STOP)
+#define ZEMRIL_GPS_POSITION_UPDATE_OTHER "UNKNOWN"
 
 /* Each indication's id under its name, e.g. RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA. */
 #define ZEMRIL_GPS_INDICATION_ID(id, name, forwarded) name = id,
@@ -200,6 +209,19 @@ constexpr const IndicationRow* FindIndication(unsigned int id) {
 #undef ZEMRIL_GPS_ROW_CASE
         default:
             return nullptr;
+    }
+}
+
+/* The name 4101's state byte is logged under, the byte read as a signed char. */
+constexpr const char* PositionUpdateStateName(int state) {
+    switch (state) {
+#define ZEMRIL_GPS_STATE_CASE(value, name) \
+    case value:                            \
+        return #name;
+        ZEMRIL_GPS_POSITION_UPDATE_STATES(ZEMRIL_GPS_STATE_CASE)
+#undef ZEMRIL_GPS_STATE_CASE
+        default:
+            return ZEMRIL_GPS_POSITION_UPDATE_OTHER;
     }
 }
 

@@ -10,3 +10,6 @@ typedef void (*ResponseCallback)(unsigned int msgId, int status, void* data, uns
 // Called by the radio client library with one unsolicited indication.
 typedef void (*UnsolicitedResponseHandler)(unsigned int msgId, void* data, unsigned long length,
                                            unsigned int channel);
+
+// The channel a send carries when its caller names none.
+#define ZEMRIL_RILC_DEFAULT_CHANNEL 255u
