@@ -12,9 +12,11 @@ cmake_minimum_required(VERSION 3.22)
 # Each module of Android.bp, with the CMake targets that compile the same sources.
 set(module_map
     "libzemril-gps=zemril-gps"
-    # The modem and its scenario parser are an object library of their own in CMake.
-    "libzemril-client-emulator=zemril-client,zemu_modem"
-    "zemril-gps=zemril-gps-tool"
+    # The modem and the scenario parser are libraries of their own in CMake.
+    "libzemril-client-emulator=zemril-client,zemu_modem,zemu_scenario"
+    "libzemril-trace=zemril_trace"
+    # The tool's main, and the rest of it, which the tool's tests link too.
+    "zemril-gps=zemril-gps-tool,zemril_tool_core"
     "libzemril-gps_test=zemril_tests,zemril_test_support"
     "libzemril-gps_c_caller_test=zemril_c_caller"
 )

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 
+#include "ScenarioLanguage.h"
 #include "ZemuControl.h"
 #include "ZemuDefaultScenario.h"
 #include "ZemuModem.h"
@@ -29,7 +30,6 @@ namespace {
 constexpr unsigned long kMaxCalls = 8192;
 constexpr int kMaxConnections = 16;
 constexpr size_t kMaxScenarioFile = 1 << 20;
-constexpr const char kScenarioVariable[] = "ZEMRIL_EMULATOR_SCENARIO";
 constexpr const char kReportPrefix[] = "libzemril-client (emulator)";
 
 using Lock = std::unique_lock<std::mutex>;
@@ -85,7 +85,7 @@ bool ReadScenarioFile(const char* path, std::string* text) {
 // the emulator then answers every open with null rather than play something else.
 State::State() {
     Lock held(lock);
-    const char* path = getenv(kScenarioVariable);
+    const char* path = getenv(ZEMRIL_SCENARIO_VARIABLE);
     zemu::Scenario scenario;
     zemu::ParseError error;
     if (path == nullptr) {

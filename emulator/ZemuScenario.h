@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "ScenarioLimits.h"
+#include "ScenarioLanguage.h"
 
 namespace zemu {
 

@@ -11,11 +11,13 @@
 #include <string>
 #include <string_view>
 
+#include "EventText.h"
 #include "FuzzSupport.h"
-#include "Trace.h"
-#include "TraceReport.h"
+#include "JsonReport.h"
+#include "TextReport.h"
+#include "TraceReader.h"
 
-using namespace zemril_tool;
+using namespace zemril_trace;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     const char* text = reinterpret_cast<const char*>(input);

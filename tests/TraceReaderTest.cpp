@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "Trace.h"
-#include "TraceReport.h"
+#include "EventText.h"
+#include "JsonReport.h"
+#include "TextReport.h"
+#include "TraceReader.h"
 
-using namespace zemril_tool;
+using namespace zemril_trace;
 
 namespace {
 

@@ -26,10 +26,12 @@
 #include <vector>
 
 #include "Emulator.h"
+#include "EventText.h"
+#include "JsonReport.h"
 #include "RunTogether.h"
+#include "TextReport.h"
 #include "ToolProcess.h"
-#include "Trace.h"
-#include "TraceReport.h"
+#include "TraceReader.h"
 
 using namespace zemril_test;
 
@@ -366,38 +368,38 @@ TEST(TraceOfTheRealLibrary, TwoSendersAndTheModemThreadKeepTheirOwnOutcomes) {
     ASSERT_EQ(negative, 3);
     ASSERT_EQ(emu->modem_pending(), 0u);
 
-    const zemril_tool::TraceResult r = zemril_tool::ReadTrace(log);
+    const zemril_trace::TraceResult r = zemril_trace::ReadTrace(log);
     EXPECT_EQ(r.summary.unparsed, 0u) << log;
     EXPECT_FALSE(r.summary.by_order);
     const long main_tid = ThreadId();
     std::set<long> modem_tids;
     std::vector<std::string> main_story;
     int requests[2] = {0, 0};
-    for (const zemril_tool::TraceEvent& e : r.events) {
+    for (const zemril_trace::TraceEvent& e : r.events) {
         EXPECT_EQ(e.pid, static_cast<long>(getpid()));
         switch (e.kind) {
-            case zemril_tool::TraceEvent::kRequest:
+            case zemril_trace::TraceEvent::kRequest:
                 if (e.id == 212) {
                     EXPECT_EQ(e.tid, refused_tid.load());
-                    EXPECT_EQ(e.outcome, zemril_tool::TraceEvent::kRefused);
+                    EXPECT_EQ(e.outcome, zemril_trace::TraceEvent::kRefused);
                     ++requests[0];
                 } else if (e.id == 210) {
                     EXPECT_EQ(e.tid, accepted_tid.load());
-                    EXPECT_EQ(e.outcome, zemril_tool::TraceEvent::kAccepted);
+                    EXPECT_EQ(e.outcome, zemril_trace::TraceEvent::kAccepted);
                     ++requests[1];
                 } else {
                     EXPECT_EQ(e.tid, main_tid);
-                    main_story.push_back(zemril_tool::DescribeTraceEvent(e));
+                    main_story.push_back(zemril_trace::DescribeTraceEvent(e));
                 }
                 break;
-            case zemril_tool::TraceEvent::kResponse:
-                EXPECT_EQ(zemril_tool::DescribeTraceEvent(e),
+            case zemril_trace::TraceEvent::kResponse:
+                EXPECT_EQ(zemril_trace::DescribeTraceEvent(e),
                           "response 210 IndLppRequestAssistData, status 0, 1 byte, channel 2");
                 modem_tids.insert(e.tid);
                 break;
             default:
                 EXPECT_EQ(e.tid, main_tid);
-                main_story.push_back(std::regex_replace(zemril_tool::DescribeTraceEvent(e),
+                main_story.push_back(std::regex_replace(zemril_trace::DescribeTraceEvent(e),
                                                         std::regex("0x[0-9a-f]+"), "0x.."));
                 break;
         }
@@ -418,8 +420,8 @@ TEST(TraceOfTheRealLibrary, TwoSendersAndTheModemThreadKeepTheirOwnOutcomes) {
                               "request 216 SetGpsLockMode, length -1 = 3: not sent, invalid length",
                               "GpsClose = 0: closed",
                           }));
-    const zemril_tool::IdCounts& refused = r.summary.ids.at(212);
-    const zemril_tool::IdCounts& accepted = r.summary.ids.at(210);
+    const zemril_trace::IdCounts& refused = r.summary.ids.at(212);
+    const zemril_trace::IdCounts& accepted = r.summary.ids.at(210);
     EXPECT_EQ(refused.refused, static_cast<unsigned long>(kEach));
     EXPECT_EQ(refused.accepted, 0u);
     EXPECT_EQ(accepted.accepted, static_cast<unsigned long>(kEach));

@@ -8,12 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ScenarioLanguage.h"
+
 extern char** environ;
 
 namespace zemril_test {
 namespace {
-
-constexpr const char kScenarioVariable[] = "ZEMRIL_EMULATOR_SCENARIO";
 
 std::vector<std::string> Words(const char* text) {
     std::vector<std::string> words;
@@ -37,7 +37,7 @@ std::vector<std::string> Environment(const std::vector<std::string>& extra) {
     std::vector<std::string> env;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
-        bool replaced = SameName(entry, kScenarioVariable);
+        bool replaced = SameName(entry, ZEMRIL_SCENARIO_VARIABLE);
         for (const std::string& x : extra) replaced = replaced || SameName(entry, x);
         if (!replaced) env.push_back(entry);
     }

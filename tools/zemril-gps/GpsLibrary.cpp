@@ -26,9 +26,9 @@ int GpsLibrary::Register(UnsolicitedResponseHandler callback) const {
     return InLibrary("RegisterCallback", [&] { return register_callback(callback); });
 }
 
-int GpsLibrary::Send(const RequestRow& row, void* data, int length, ResponseCallback callback,
-                     unsigned int channel) const {
-    const RequestFunction request = requests[&row - kRequests];
+int GpsLibrary::Send(const zemril_gps::RequestRow& row, void* data, int length,
+                     ResponseCallback callback, unsigned int channel) const {
+    const RequestFunction request = requests[&row - zemril_gps::kRequests];
     return InLibrary(row.name, [&] { return request(data, length, callback, channel); });
 }
 
@@ -53,8 +53,8 @@ bool LoadGpsLibrary(GpsLibrary* out, std::string* error) {
         !Resolve(library, "RequestAGPS", &gps.request_agps, error)) {
         return false;
     }
-    for (size_t i = 0; i < kRequestCount; ++i) {
-        if (!Resolve(library, kRequests[i].name, &gps.requests[i], error)) return false;
+    for (size_t i = 0; i < zemril_gps::kRequestCount; ++i) {
+        if (!Resolve(library, zemril_gps::kRequests[i].name, &gps.requests[i], error)) return false;
     }
     *out = gps;
     return true;

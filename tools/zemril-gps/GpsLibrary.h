@@ -11,21 +11,12 @@ namespace zemril_tool {
 
 using RequestFunction = decltype(&GpsSetFreqAiding);
 
-// The catalogue and its lookups, as the public header gives them.
-using zemril_gps::FindIndication;
-using zemril_gps::FindRequest;
-using zemril_gps::IndicationRow;
-using zemril_gps::kIndications;
-using zemril_gps::kRequestCount;
-using zemril_gps::kRequests;
-using zemril_gps::RequestRow;
-
 struct GpsLibrary {
     decltype(&GpsOpen) gps_open;
     decltype(&GpsClose) gps_close;
     decltype(&RegisterCallback) register_callback;
     decltype(&RequestAGPS) request_agps;
-    RequestFunction requests[kRequestCount];  // in the order of kRequests
+    RequestFunction requests[zemril_gps::kRequestCount];  // in the order of kRequests
 
     // The tool calls the library through these: each is marked as a library call
     // (Interrupts.h), so that an interrupt knows when the main thread waits inside one.
@@ -33,7 +24,7 @@ struct GpsLibrary {
     int Close() const;
     int Register(UnsolicitedResponseHandler callback) const;
     // The request of `row`, with its own function.
-    int Send(const RequestRow& row, void* data, int length, ResponseCallback callback,
+    int Send(const zemril_gps::RequestRow& row, void* data, int length, ResponseCallback callback,
              unsigned int channel) const;
     // Any id, with RequestAGPS.
     int SendAny(unsigned int id, void* data, int length, ResponseCallback callback,

@@ -4,8 +4,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "CommandLine.h"
 #include "Commands.h"
-#include "TraceCommand.h"
 
 namespace {
 

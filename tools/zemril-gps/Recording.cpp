@@ -8,14 +8,16 @@
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+#include <zemril-gps/ZEMRilGps.h>
 
-#include "GpsLibrary.h"
+#include "ByteCount.h"
 #include "Report.h"
-#include "ScenarioLimits.h"
+#include "ScenarioLanguage.h"
 
 namespace zemril_tool {
 namespace {
 
+using zemril_common::ByteCount;
 using zemril_common::kScenarioMaxDelayMs;
 using zemril_common::kScenarioMaxLineLength;
 using zemril_common::kScenarioMaxPayload;
@@ -27,14 +29,11 @@ constexpr const char kHeader[] =
     "# since GpsOpen registered the handler, with its payload and channel. The library never\n"
     "# forwards 4101 or an id outside its catalogue (it decodes or drops them, and logs them),\n"
     "# so those are not here. Replay it on a host with\n"
-    "#   ZEMRIL_EMULATOR_SCENARIO=<this file> zemril-gps listen";
-
-// Where the emulated modem reads its scenario from.
-constexpr const char kScenarioVariable[] = "ZEMRIL_EMULATOR_SCENARIO";
+    "#   " ZEMRIL_SCENARIO_VARIABLE "=<this file> zemril-gps listen";
 
 constexpr size_t LongestIndicationName() {
     size_t longest = 0;
-    for (const IndicationRow& r : kIndications) {
+    for (const zemril_gps::IndicationRow& r : zemril_gps::kIndications) {
         size_t n = 0;
         while (r.name[n] != '\0') ++n;
         if (n > longest) longest = n;
@@ -50,7 +49,7 @@ static_assert(sizeof("after 3600000ms indicate 4294967295 ") - 1 + 2 * kScenario
               "a recorded rule must fit a scenario's line");
 
 const char* NameOf(unsigned int msg_id) {
-    const IndicationRow* row = FindIndication(msg_id);
+    const zemril_gps::IndicationRow* row = zemril_gps::FindIndication(msg_id);
     return row != nullptr ? row->name : "outside the catalogue";
 }
 
@@ -73,9 +72,9 @@ int WriteAll(int fd, const std::string& text) {
     return 0;
 }
 
-// Whether `path` is the file ZEMRIL_EMULATOR_SCENARIO names.
+// Whether `path` is the file the modem's scenario variable names.
 bool IsThePlayedScenario(const char* path) {
-    const char* scenario = getenv(kScenarioVariable);
+    const char* scenario = getenv(ZEMRIL_SCENARIO_VARIABLE);
     if (scenario == nullptr || scenario[0] == '\0') return false;
     struct stat a;
     struct stat b;
@@ -91,8 +90,8 @@ ScenarioRecording::~ScenarioRecording() {
 
 bool ScenarioRecording::Create(const char* path, std::string* error) {
     if (IsThePlayedScenario(path)) {
-        *error = std::string("is the scenario the emulated modem plays (") + kScenarioVariable +
-                 "): recording would overwrite it";
+        *error = std::string("is the scenario the emulated modem plays (") +
+                 ZEMRIL_SCENARIO_VARIABLE + "): recording would overwrite it";
         return false;
     }
     mFd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

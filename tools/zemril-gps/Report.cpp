@@ -3,10 +3,12 @@
 #include <stdio.h>
 #include <zemril-gps/ZEMRilGps.h>
 
-#include "GpsLibrary.h"
+#include "ByteCount.h"
 #include "HexCodec.h"
 
 namespace zemril_tool {
+
+using zemril_common::ByteCount;
 
 const char* OpenStatusWords(int status) {
     switch (status) {
@@ -47,8 +49,6 @@ const char* RegisterStatusWords(int status) {
     }
 }
 
-std::string ByteCount(unsigned long n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
-
 std::string Hex(const std::vector<unsigned char>& bytes) {
     std::string out(bytes.size() * 2, '\0');
     zemril_common::EncodeHex(bytes.data(), bytes.size(), &out[0]);
@@ -72,7 +72,7 @@ std::string DescribeResponse(const Event& e) {
 }
 
 std::string DescribeIndication(const Event& e) {
-    const IndicationRow* row = FindIndication(e.msg_id);
+    const zemril_gps::IndicationRow* row = zemril_gps::FindIndication(e.msg_id);
     return "indication " + std::to_string(e.msg_id) + " " +
            (row != nullptr ? row->name : "(outside the catalogue)") + ", " + ByteCount(e.length) +
            PayloadTail(e);

@@ -16,8 +16,6 @@ const char* OpenStatusWords(int status);
 const char* RequestStatusWords(int status);
 const char* RegisterStatusWords(int status);
 
-// "1 byte", "12 bytes".
-std::string ByteCount(unsigned long n);
 // Lower-case hex digit pairs; empty for no bytes.
 std::string Hex(const std::vector<unsigned char>& bytes);
 

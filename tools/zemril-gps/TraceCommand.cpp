@@ -1,18 +1,23 @@
 // trace: reads a log, prints the story. Nothing here loads a library, so the command runs
 // wherever the tool does, on logs taken elsewhere.
 
-#include "TraceCommand.h"
-
 #include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
+#include "CommandLine.h"
 #include "Commands.h"
-#include "Trace.h"
-#include "TraceReport.h"
+#include "EventText.h"
+#include "JsonReport.h"
+#include "TextReport.h"
+#include "TraceReader.h"
 
 namespace zemril_tool {
 namespace {
+
+using zemril_trace::TraceEvent;
+using zemril_trace::TraceReader;
+using zemril_trace::TraceResult;
 
 const char kTraceHelp[] =
     "usage: zemril-gps trace [FILE] [--json]\n"
@@ -82,12 +87,14 @@ int RunTrace(int argc, char** argv) {
 
     const TraceResult result = reader.Finish();
     if (json) {
-        for (const TraceEvent& e : result.events) printf("%s\n", TraceEventJson(e).c_str());
-        printf("%s\n", TraceSummaryJson(result).c_str());
+        for (const TraceEvent& e : result.events)
+            printf("%s\n", zemril_trace::TraceEventJson(e).c_str());
+        printf("%s\n", zemril_trace::TraceSummaryJson(result).c_str());
     } else {
-        fputs(TraceHeader(result).c_str(), stdout);
-        for (const TraceEvent& e : result.events) printf("%s\n", TraceEventLine(e).c_str());
-        fputs(TraceSummaryText(result).c_str(), stdout);
+        fputs(zemril_trace::TraceHeader(result).c_str(), stdout);
+        for (const TraceEvent& e : result.events)
+            printf("%s\n", zemril_trace::TraceEventLine(e).c_str());
+        fputs(zemril_trace::TraceSummaryText(result).c_str(), stdout);
     }
     return kExitOk;
 }

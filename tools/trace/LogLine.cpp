@@ -1,6 +1,6 @@
-#include "TraceFormat.h"
+#include "LogLine.h"
 
-namespace zemril_tool {
+namespace zemril_trace {
 namespace {
 
 constexpr std::string_view kPriorities = "VDIWEFSA";
@@ -267,4 +267,4 @@ LineKind ReadLogLine(std::string_view text, LogLine* out) {
                                                                      : LineKind::kOther;
 }
 
-}  // namespace zemril_tool
+}  // namespace zemril_trace

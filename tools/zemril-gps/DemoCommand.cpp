@@ -9,18 +9,26 @@
 #include <dlfcn.h>
 #include <stdarg.h>
 #include <stdio.h>
+#include <zemril-gps/ZEMRilGps.h>
 
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "ByteCount.h"
+#include "CommandLine.h"
 #include "Commands.h"
 #include "Events.h"
+#include "GpsLibrary.h"
 #include "Interrupts.h"
 #include "Report.h"
+#include "ScenarioLanguage.h"
+#include "Session.h"
 
 namespace zemril_tool {
 namespace {
+
+using zemril_common::ByteCount;
 
 constexpr long kWaitMs = 5000;
 
@@ -28,7 +36,8 @@ const char kDemoHelp[] =
     "usage: zemril-gps demo\n"
     "\n"
     "Runs a positioning stack's whole life against the emulated modem and its built-in\n"
-    "scenario (leave ZEMRIL_EMULATOR_SCENARIO unset): register the indication callback,\n"
+    "scenario (leave " ZEMRIL_SCENARIO_VARIABLE
+    " unset): register the indication callback,\n"
     "open, named requests and their responses, forwarded indications, the position\n"
     "update request 4101 with START and with STOP, ids outside the catalogue, a refused\n"
     "send, close. Standard output tells what the stack sees; the library's own log goes\n"
@@ -60,7 +69,7 @@ std::string WhyNotTheBuiltInScenario() {
         return "the emulated libzemril-client.so on the library search path lacks entry points";
     }
     if (InLibrary("zemu_plays_default_scenario", plays) == 0) {
-        return "the emulated modem plays another scenario (ZEMRIL_EMULATOR_SCENARIO is set)";
+        return "the emulated modem plays another scenario (" ZEMRIL_SCENARIO_VARIABLE " is set)";
     }
     return "";
 }
@@ -116,7 +125,7 @@ void Demo::Step(const char* fmt, ...) {
 
 bool Demo::Named(const char* name, std::vector<unsigned char> payload, unsigned int channel,
                  int expected) {
-    const RequestRow* row = FindRequest(name);
+    const zemril_gps::RequestRow* row = zemril_gps::FindRequest(name);
     const int status = mGps.Send(*row, payload.empty() ? nullptr : payload.data(),
                                  static_cast<int>(payload.size()), OnResponse, channel);
     Step("%s(%s, channel %u) = %d: %s", name, ByteCount(payload.size()).c_str(), channel, status,

@@ -15,10 +15,12 @@
 // Pure functions of their arguments: no I/O, no allocation.
 
 #include <stdint.h>
+#include <zemril-gps/GpsLogTexts.h>
+#include <zemril-gps/RilClientLogTexts.h>
 
 #include <string_view>
 
-namespace zemril_tool {
+namespace zemril_trace {
 
 enum class LogFormat : unsigned char { kThreadtime, kTime, kBrief, kHost };
 
@@ -26,8 +28,8 @@ enum class LogFormat : unsigned char { kThreadtime, kTime, kBrief, kHost };
 // client binding to the radio buffer.
 enum class LogTag : unsigned char { kGps, kClient };
 
-inline constexpr std::string_view kGpsTag = "LibZEMRil-Gps";
-inline constexpr std::string_view kClientTag = "libzemril-client";
+inline constexpr std::string_view kGpsTag = ZEMRIL_GPS_LOG_TAG;
+inline constexpr std::string_view kClientTag = ZEMRIL_RILC_LOG_TAG;
 
 struct LogTime {
     bool known = false;
@@ -63,4 +65,4 @@ enum class LineKind : unsigned char {
 // Reads one line, without its newline.
 LineKind ReadLogLine(std::string_view line, LogLine* out);
 
-}  // namespace zemril_tool
+}  // namespace zemril_trace

@@ -1,0 +1,31 @@
+#pragma once
+
+// trace's events in words, as the text report writes them and the JSON report quotes
+// them.
+
+#include <string>
+
+#include "TraceEvent.h"
+
+namespace zemril_trace {
+
+// "12-30 06:28:47.123", "12-30 06:28:47", or "-" for a line without a time.
+std::string TraceTime(const LogTime& t);
+
+// What happened, in words: "request 209 LppProvideCapabilitiesInd, 3 bytes = 0: accepted".
+std::string DescribeTraceEvent(const TraceEvent& e);
+
+// The event's line: time, pid, tid ("-" when the format has none) and the description.
+std::string TraceEventLine(const TraceEvent& e);
+
+// The name of a named request's id, or null.
+const char* RequestName(unsigned int id);
+
+// What an id of the summary is called: a named request's name, an indication's, or what
+// kind of id it is.
+std::string IdName(unsigned int id, const IdCounts& c);
+
+// A registered callback's address as the log shows it: "(nil)" or "0x...".
+std::string Pointer(const TraceEvent& e);
+
+}  // namespace zemril_trace

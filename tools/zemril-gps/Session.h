@@ -1,0 +1,21 @@
+#pragma once
+
+// What the commands that talk to the library share: loading it, waiting for what the
+// radio client library's threads queue, and the exit code once an interrupt came.
+
+#include "Events.h"
+#include "GpsLibrary.h"
+
+namespace zemril_tool {
+
+// Loads the library, or says why not on standard error.
+bool LoadOrReport(GpsLibrary* gps);
+
+// The next response or indication, waiting at most `timeout_ms` (forever when negative).
+// False when none came in time, and at once, however often asked, once an interrupt came.
+bool AwaitEvent(Event* out, long timeout_ms);
+// `exit_code`, or the interrupt's (Interrupts.h) once one came: then the command was
+// interrupted, whatever else it did.
+int ExitCode(int exit_code);
+
+}  // namespace zemril_tool
