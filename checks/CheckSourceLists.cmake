@@ -17,7 +17,9 @@ set(module_map
     "libzemril-trace=zemril_trace"
     # The tool's main, and the rest of it, which the tool's tests link too.
     "zemril-gps=zemril-gps-tool,zemril_tool_core"
-    "libzemril-gps_test=zemril_tests,zemril_test_support"
+    # The library's tests and the emulator's, one executable each in CMake, and their
+    # support libraries.
+    "libzemril-gps_test=zemril_tests,zemril_emulator_tests,zemril_log_capture,zemril_emulator_control"
     "libzemril-gps_c_caller_test=zemril_c_caller"
 )
 # CMake's targets with no Android.bp module, on purpose.
@@ -30,6 +32,7 @@ set(cmake_only
     # client libraries they put in the tool's way: a decoy in its working directory, and a
     # stand-in for a device's library that is not the emulator.
     "zemril_tool_tests"
+    "zemril_tool_process"
     # trace's tests, which read the logs of the built tool's runs as child processes.
     "zemril_trace_tests"
     "zemril_decoy_client"
@@ -39,6 +42,7 @@ set(cmake_only
     "zemril_unload_tests"
     # Heap use on the request and indication paths: replaces malloc for the process.
     "zemril_heap_tests"
+    "zemril_heap_counter"
     # The benchmarks and their cases (Google Benchmark, valgrind's callgrind).
     "zemril_bench.*"
     # The fuzz targets and their support library, in a clang fuzz tree only.

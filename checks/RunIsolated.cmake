@@ -1,7 +1,7 @@
 # Runs every test of the GoogleTest binary TEST that FILTER selects, each in a process of
 # its own (as Soong's isolated: true does), with LIBRARY_PATH as the library search path.
 # Fails on the first test that fails, with its output. The emulated modem stays silent
-# (an empty scenario), as the tests expect.
+# (an empty scenario in SCENARIO_VARIABLE), as the tests expect.
 
 execute_process(
     COMMAND ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${LIBRARY_PATH}
@@ -28,7 +28,7 @@ endif()
 
 foreach(name IN LISTS names)
     execute_process(
-        COMMAND ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${LIBRARY_PATH} ZEMRIL_EMULATOR_SCENARIO=
+        COMMAND ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${LIBRARY_PATH} ${SCENARIO_VARIABLE}=
             ${TEST} "--gtest_filter=${name}"
         OUTPUT_VARIABLE out ERROR_VARIABLE out RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)

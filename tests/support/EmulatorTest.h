@@ -20,6 +20,12 @@ class EmulatorTest : public ::testing::Test {
         ClearLines();
     }
 
+    // Makes the modem play `scenario` from now on.
+    void LoadScenario(const char* scenario) {
+        char what[256] = {};
+        ASSERT_EQ(emu->load_scenario(scenario, what, sizeof(what)), 0) << what;
+    }
+
     const EmulatorApi* emu = nullptr;
 };
 

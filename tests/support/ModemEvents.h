@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "EventQueue.h"
+#include "Patience.h"
 
 namespace zemril_test {
 
@@ -25,9 +26,6 @@ struct ModemEvent {
 // Process-wide, since a registered callback stays for the life of the process.
 class ModemEvents {
   public:
-    // Generous: only a broken modem ever waits this long.
-    static constexpr std::chrono::seconds kPatience{20};
-
     static void OnResponse(unsigned int msgId, int status, void* data, unsigned long length,
                            unsigned int channel) {
         Q().Store({ModemEvent::kResponse, msgId, status, Bytes(data, length), length, channel,

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "Patience.h"
+
 namespace zemril_test {
 
 struct ToolResult {
@@ -22,9 +24,6 @@ struct ToolResult {
 
 class ToolProcess {
   public:
-    // Only a hung tool ever waits this long.
-    static constexpr std::chrono::seconds kPatience{60};
-
     // Starts the tool with `args`, in this process's environment less
     // ZEMRIL_EMULATOR_SCENARIO, plus the "NAME=value" entries of `env`, reading the file
     // `input` on its standard input (nothing when empty).
@@ -36,13 +35,13 @@ class ToolProcess {
 
     bool started() const { return mPid > 0; }
     // Reads until standard output holds `text`; false when it did not within `timeout`.
-    bool WaitForOutput(const std::string& text, std::chrono::milliseconds timeout = kPatience);
+    bool WaitForOutput(const std::string& text, std::chrono::milliseconds timeout = kToolPatience);
     // The same for standard error.
-    bool WaitForError(const std::string& text, std::chrono::milliseconds timeout = kPatience);
+    bool WaitForError(const std::string& text, std::chrono::milliseconds timeout = kToolPatience);
     void Signal(int signal_number);
     // Reads both streams to their end and waits for the exit; a tool still running after
     // `timeout` is killed.
-    ToolResult Finish(std::chrono::milliseconds timeout = kPatience);
+    ToolResult Finish(std::chrono::milliseconds timeout = kToolPatience);
 
   private:
     // Waits up to `timeout_ms` for output and reads what came; false once both streams

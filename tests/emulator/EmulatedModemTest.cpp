@@ -26,10 +26,6 @@ class EmulatedModem : public EmulatorTest {
   protected:
     void TearDown() override { GpsClose(); }
 
-    void Load(const char* scenario) {
-        char what[256] = {};
-        ASSERT_EQ(emu->load_scenario(scenario, what, sizeof(what)), 0) << what;
-    }
     void OpenWith(UnsolicitedResponseHandler callback) {
         ASSERT_EQ(RegisterCallback(callback), ZEMRIL_GPS_SUCCESS);
         ASSERT_EQ(GpsOpen(), ZEMRIL_GPS_SUCCESS);
@@ -61,7 +57,7 @@ void ExpectIndication(const ModemEvent& e, unsigned int id, const Bytes& payload
 }
 
 TEST_F(EmulatedModem, AnswersAnAcceptedSendOnItsOwnThreadThroughTheSendsCallback) {
-    Load("on 210 respond 7 01ff");
+    LoadScenario("on 210 respond 7 01ff");
     OpenWith(&ModemEvents::OnIndication);
     unsigned char payload[2] = {0x0a, 0x0b};
     ASSERT_EQ(IndLppRequestAssistData(payload, 2, &ModemEvents::OnResponse, 3), ZEMRIL_GPS_SUCCESS);
@@ -73,7 +69,7 @@ TEST_F(EmulatedModem, AnswersAnAcceptedSendOnItsOwnThreadThroughTheSendsCallback
 
 TEST_F(EmulatedModem, ScriptedIndicationsReachTheCallbackThroughTheRelayInTimeOrder) {
     // Written out of order: the times decide. 4101 is decoded by the relay, not forwarded.
-    Load(
+    LoadScenario(
         "after 40ms indicate 4003\n"
         "after 0ms indicate 4007 0a0b0c\n"
         "after 20ms indicate 4101 01\n");
@@ -93,7 +89,7 @@ TEST_F(EmulatedModem, ScriptedIndicationsReachTheCallbackThroughTheRelayInTimeOr
 }
 
 TEST_F(EmulatedModem, OnRulesFollowTheSendInTheirOrderAndAnyTakesOnlyUnnamedIds) {
-    Load(
+    LoadScenario(
         "on any respond 5\n"
         "on 210 indicate 4001 aa\n"
         "on 210 respond 0\n"
@@ -111,7 +107,7 @@ TEST_F(EmulatedModem, OnRulesFollowTheSendInTheirOrderAndAnyTakesOnlyUnnamedIds)
 }
 
 TEST_F(EmulatedModem, RefusedSendGivesThreeAndNoAnswer) {
-    Load("refuse 203\non any respond 0\n");
+    LoadScenario("refuse 203\non any respond 0\n");
     OpenWith(&ModemEvents::OnIndication);
 
     EXPECT_EQ(GpsMoLocationReq(nullptr, 0, &ModemEvents::OnResponse, 1), ZEMRIL_GPS_SEND_REFUSED);
@@ -122,7 +118,7 @@ TEST_F(EmulatedModem, RefusedSendGivesThreeAndNoAnswer) {
 }
 
 TEST_F(EmulatedModem, AfterAResetTheModemPlaysNothingUntilAScenarioLoads) {
-    Load("after 0ms indicate 4007\non any respond 0\n");
+    LoadScenario("after 0ms indicate 4007\non any respond 0\n");
     emu->reset();
     OpenWith(&ModemEvents::OnIndication);
     ASSERT_EQ(IndLppRequestAssistData(nullptr, 0, &ModemEvents::OnResponse, 1), ZEMRIL_GPS_SUCCESS);
@@ -131,7 +127,7 @@ TEST_F(EmulatedModem, AfterAResetTheModemPlaysNothingUntilAScenarioLoads) {
     ModemEvent e{};
     EXPECT_FALSE(ModemEvents::Next(&e, std::chrono::milliseconds(0))) << e.msg_id;
 
-    Load("on 211 respond 0\n");
+    LoadScenario("on 211 respond 0\n");
     ASSERT_EQ(LppProvideLocationInfoInd(nullptr, 0, &ModemEvents::OnResponse, 1),
               ZEMRIL_GPS_SUCCESS);
     ExpectResponse(Next(), 211, 0, {}, 1);
@@ -167,7 +163,7 @@ void ClosingResponse(unsigned int msgId, int status, void* data, unsigned long l
 }
 
 TEST_F(EmulatedModem, CallbacksMaySendAndCloseFromTheModemsThread) {
-    Load("after 0ms indicate 4007\non 210 respond 0\non 203 respond 0\n");
+    LoadScenario("after 0ms indicate 4007\non 210 respond 0\non 203 respond 0\n");
     OpenWith(&SendingIndication);
 
     ExpectIndication(Next(), 4007, {}, 0);
@@ -181,7 +177,7 @@ TEST_F(EmulatedModem, CallbacksMaySendAndCloseFromTheModemsThread) {
 }
 
 TEST_F(EmulatedModem, CloseDropsWhatTheConnectionStillHadComing) {
-    Load("on 210 after 30ms respond 0\non 211 after 60ms respond 0\n");
+    LoadScenario("on 210 after 30ms respond 0\non 211 after 60ms respond 0\n");
     OpenWith(&ModemEvents::OnIndication);
     ASSERT_EQ(IndLppRequestAssistData(nullptr, 0, &ModemEvents::OnResponse, 1), ZEMRIL_GPS_SUCCESS);
     GpsClose();
@@ -201,12 +197,12 @@ TEST_F(EmulatedModem, HeldCallsReturnAsFailedOnceAnotherScenarioPlays) {
         while (emu->entry_call_count(entry) == 0) std::this_thread::yield();
     };
 
-    Load("block open\n");
+    LoadScenario("block open\n");
     std::atomic<int> opened{-1};
     std::thread opener([&opened] { opened = GpsOpen(); });
     await_calls(ZEMU_RILC_OPEN_V2);
     EXPECT_EQ(opened, -1);
-    Load("block send 210\non any respond 0\n");
+    LoadScenario("block send 210\non any respond 0\n");
     opener.join();
     EXPECT_EQ(opened, ZEMRIL_GPS_OPEN_FAILED);
 

@@ -24,6 +24,7 @@
 #include "GpsState.h"
 #include "LogCapture.h"
 #include "NamedRequests.h"
+#include "Patience.h"
 #include "RunTogether.h"
 
 using namespace zemril_test;
@@ -31,9 +32,6 @@ using namespace zemril_test;
 namespace {
 
 void Sink(unsigned int, int, void*, unsigned long, unsigned int) {}
-
-// Only a broken modem keeps an answer waiting this long.
-constexpr std::chrono::seconds kPatience{20};
 
 // Waits by yielding, never by sleeping: the condition is another thread's progress.
 template <typename Condition>
@@ -52,12 +50,6 @@ class Concurrency : public EmulatorTest {
         ClearLines();
     }
     void TearDown() override { GpsClose(); }
-
-    // The modem's answers from now on.
-    void Load(const char* scenario) {
-        char what[256] = {};
-        ASSERT_EQ(emu->load_scenario(scenario, what, sizeof(what)), 0) << what;
-    }
 
     void* client = nullptr;
     unsigned long first_call = 0;  // the emulator's first call after the open
@@ -114,7 +106,7 @@ TEST_F(Concurrency, RegistrationWhileTheModemsThreadDeliversIndications) {
     // indication 4007 on its own thread, on that channel. The stream runs until the
     // callback has seen enough of it, so the registration lands mid-stream, on a third
     // thread.
-    Load("on 210 indicate 4007 0a\n");
+    LoadScenario("on 210 indicate 4007 0a\n");
     constexpr long kBefore = 100;
     constexpr unsigned kAfter = 100;
     std::atomic<unsigned> sent{0};
@@ -163,7 +155,7 @@ TEST_F(Concurrency, ResponsesArriveOnTheModemsThreadWhileRequestsAreStillBeingSe
     // delivered while every thread still has requests to send. Even sends are answered to
     // a recorder, odd ones to the library's ready-made logger, which then runs on the
     // modem's thread.
-    Load("on any respond 0\n");
+    LoadScenario("on any respond 0\n");
     constexpr int kThreads = 8, kSends = 100;
     auto channel_of = [](int t, int i) { return static_cast<unsigned>(t * kSends + i); };
     int failures[kThreads] = {};

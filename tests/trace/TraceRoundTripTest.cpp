@@ -29,6 +29,7 @@
 #include "EventText.h"
 #include "JsonReport.h"
 #include "RunTogether.h"
+#include "TestFile.h"
 #include "TextReport.h"
 #include "ToolProcess.h"
 #include "TraceReader.h"
@@ -47,23 +48,6 @@ std::string LibraryPath(const std::string& client) {
 std::string NoLibraries() {
     return std::string("LD_LIBRARY_PATH=") + ZEMRIL_BUILD_DIR + "/emulator/none";
 }
-
-// A file for one test, removed when the test ends.
-class TempFile {
-  public:
-    TempFile(const std::string& what, const std::string& text) {
-        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        mPath = ::testing::TempDir() + "zemril-trace-" + std::to_string(getpid()) + "-" +
-                test->name() + "-" + what;
-        std::ofstream(mPath, std::ios::binary) << text;
-    }
-    ~TempFile() { unlink(mPath.c_str()); }
-
-    const std::string& path() const { return mPath; }
-
-  private:
-    std::string mPath;
-};
 
 // One line of the story: told on the tool's main thread ("caller") or another ("modem").
 struct Told {
@@ -222,14 +206,14 @@ TEST(TraceOfTheToolsRun, TellsExactlyWhatHappenedOnEachThread) {
     for (const Case& c : Cases()) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> env = {LibraryPath(c.client)};
-        std::unique_ptr<TempFile> scenario;
+        std::unique_ptr<TestFile> scenario;
         if (c.scenario != nullptr) {
-            scenario = std::make_unique<TempFile>("scenario", c.scenario);
-            env.push_back("ZEMRIL_EMULATOR_SCENARIO=" + scenario->path());
+            scenario = std::make_unique<TestFile>(c.scenario, "-scenario");
+            env.push_back(scenario->ScenarioVariable());
         }
         const ToolResult run = RunTool(c.args, env);
         ASSERT_NE(run.err, "");
-        const TempFile log("log", run.err);
+        const TestFile log(run.err, "-log");
 
         const ToolResult traced = RunTool({"trace", log.path()}, {NoLibraries()});
         EXPECT_EQ(traced.exit_code, 0) << traced.err;
@@ -244,7 +228,7 @@ TEST(TraceOfTheToolsRun, TellsExactlyWhatHappenedOnEachThread) {
 TEST(TraceOfTheToolsRun, ReadsStandardInputAndWritesJsonLines) {
     const ToolResult demo = RunTool({"demo"}, {LibraryPath("full")});
     ASSERT_EQ(demo.exit_code, 0) << demo.out << demo.err;
-    const TempFile log("log", demo.err);
+    const TestFile log(demo.err, "-log");
 
     const ToolResult from_file = RunTool({"trace", log.path()}, {NoLibraries()});
     for (const std::vector<std::string>& args :

@@ -20,6 +20,7 @@
 #include "ExpectedLines.h"
 #include "LogCapture.h"
 #include "ModemEvents.h"
+#include "Patience.h"
 
 using namespace zemril_test;
 
@@ -72,13 +73,13 @@ class HeldCallback {
         g.held_once = true;
         g.changed.notify_all();
         // Bounded, so that a failed test ends rather than hangs.
-        g.changed.wait_for(held, 2 * ModemEvents::kPatience, [&g] { return g.released; });
+        g.changed.wait_for(held, 2 * kPatience, [&g] { return g.released; });
     }
     // Waits until the modem's thread is held in the callback.
     static bool AwaitHeld() {
         Gate& g = G();
         std::unique_lock<std::mutex> held(g.lock);
-        return g.changed.wait_for(held, ModemEvents::kPatience, [&g] { return g.held_once; });
+        return g.changed.wait_for(held, kPatience, [&g] { return g.held_once; });
     }
     static void Release() {
         Gate& g = G();

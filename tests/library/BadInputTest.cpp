@@ -26,6 +26,7 @@
 #include "GpsState.h"
 #include "LogCapture.h"
 #include "Recorders.h"
+#include "Sends.h"
 
 using namespace zemril_test;
 
@@ -34,24 +35,6 @@ namespace {
 void Sink(unsigned int, int, void*, unsigned long, unsigned int) {}
 
 constexpr int kNoStatus = INT_MIN;  // the call returns nothing
-
-struct Sent {
-    unsigned int msg_id;
-    void* data;
-    unsigned long length;
-    ResponseCallback callback;
-    unsigned int channel;
-
-    bool operator==(const Sent& o) const {
-        return msg_id == o.msg_id && data == o.data && length == o.length &&
-               callback == o.callback && channel == o.channel;
-    }
-};
-
-void PrintTo(const Sent& s, std::ostream* os) {
-    *os << "{msgId " << s.msg_id << ", data " << s.data << ", length " << s.length << ", callback "
-        << reinterpret_cast<void*>(s.callback) << ", channel " << s.channel << "}";
-}
 
 struct BadInput {
     std::string label;
@@ -94,15 +77,14 @@ class BadInputAtTheInterface : public EmulatorTest {
         };
     }
 
-    // What reached the library since the row started: sends only.
+    // What reached the library since the row started: sends only, each on the open
+    // connection.
     std::vector<Sent> Sends() const {
-        std::vector<Sent> out;
-        for (unsigned long i = first_call; i < emu->call_count(); ++i) {
-            const ZemuCall c = emu->Call(i);
-            EXPECT_EQ(c.entry, ZEMU_RILC_SEND) << "only sends may reach the library";
-            EXPECT_EQ(c.client, gZEMRILC_Handle);
-            out.push_back({c.msg_id, c.data, c.length, c.callback, c.channel});
-        }
+        EXPECT_EQ(SendsSince(*emu, first_call).size(), emu->call_count() - first_call)
+            << "only sends may reach the library";
+        std::vector<Sent> out = SendsSince(*emu, first_call);
+        for (const Sent& s : out) EXPECT_EQ(s.client, gZEMRILC_Handle);
+        for (Sent& s : out) s.client = nullptr;
         return out;
     }
 

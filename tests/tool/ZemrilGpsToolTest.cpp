@@ -13,34 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "Contains.h"
+#include "TestFile.h"
 #include "ToolProcess.h"
 
 using namespace zemril_test;
 
 namespace {
-
-// A scenario file for one test, removed when the test ends; `tag` tells apart a test's
-// files.
-class ScenarioFile {
-  public:
-    explicit ScenarioFile(const std::string& text, const std::string& tag = "") {
-        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        mPath = ::testing::TempDir() + "zemril-scenario-" + std::to_string(getpid()) + "-" +
-                test->name() + tag + ".txt";
-        FILE* f = fopen(mPath.c_str(), "wb");
-        if (f != nullptr) {
-            fwrite(text.data(), 1, text.size(), f);
-            fclose(f);
-        }
-    }
-    ~ScenarioFile() { unlink(mPath.c_str()); }
-
-    const std::string& path() const { return mPath; }
-    std::string Variable() const { return "ZEMRIL_EMULATOR_SCENARIO=" + mPath; }
-
-  private:
-    std::string mPath;
-};
 
 // Whether `expected` appear in `lines` in this order, others in between allowed.
 ::testing::AssertionResult InOrder(const std::vector<std::string>& lines,
@@ -54,10 +33,6 @@ class ScenarioFile {
         ++at;
     }
     return ::testing::AssertionSuccess();
-}
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
 }
 
 // What the tool does at once, or well within a second of a signal. This bound only tells
@@ -121,8 +96,8 @@ TEST(ZemrilGpsTool, DemoTellsTheWholeLifeOnTheBuiltInScenario) {
 // The demo tells what the built-in scenario does: against anything else it says so in one
 // line, narrates nothing and leaves the library alone.
 TEST(ZemrilGpsTool, DemoRunsOnlyAgainstTheEmulatedModemPlayingItsBuiltInScenario) {
-    const ScenarioFile other("on any respond 0\n");
-    const ScenarioFile malformed("on 210 reply 0\n");
+    const TestFile other("on any respond 0\n", "-other");
+    const TestFile malformed("on 210 reply 0\n", "-malformed");
     const std::string path = "LD_LIBRARY_PATH=" ZEMRIL_GPS_LIBRARY_DIR ":";
     const std::string another =
         "the emulated modem plays another scenario "
@@ -132,9 +107,9 @@ TEST(ZemrilGpsTool, DemoRunsOnlyAgainstTheEmulatedModemPlayingItsBuiltInScenario
         std::string why;
     };
     const std::vector<Case> cases = {
-        {{other.Variable()}, another},
-        {{"ZEMRIL_EMULATOR_SCENARIO="}, another},
-        {{malformed.Variable()}, another},
+        {{other.ScenarioVariable()}, another},
+        {{ZEMRIL_SCENARIO_VARIABLE "="}, another},
+        {{malformed.ScenarioVariable()}, another},
         {{path + ZEMRIL_STAND_IN_CLIENT_DIR},
          "the libzemril-client.so on the library search path is not the emulated one"},
         {{path + ZEMRIL_MISSING_SEND_DIR},
@@ -193,10 +168,10 @@ TEST(ZemrilGpsTool, ListShowsEveryRequestAndIndication) {
 }
 
 TEST(ZemrilGpsTool, SendPrintsTheStatusAndThenTheResponse) {
-    const ScenarioFile scenario("on 210 respond 0 01ff\non any respond 0\n");
+    const TestFile scenario("on 210 respond 0 01ff\non any respond 0\n");
     ToolResult r =
         RunTool({"send", "IndLppRequestAssistData", "0a0B", "--channel", "3", "--wait", "20000"},
-                {scenario.Variable()});
+                {scenario.ScenarioVariable()});
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     EXPECT_EQ(SplitLines(r.out), (std::vector<std::string>{
                                      "GpsOpen() = 0: open",
@@ -207,7 +182,7 @@ TEST(ZemrilGpsTool, SendPrintsTheStatusAndThenTheResponse) {
                                  }));
 
     // Any id, through RequestAGPS, on the default channel.
-    r = RunTool({"send", "4294967295", "--wait", "20000"}, {scenario.Variable()});
+    r = RunTool({"send", "4294967295", "--wait", "20000"}, {scenario.ScenarioVariable()});
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     EXPECT_TRUE(
         InOrder(SplitLines(r.out), {"RequestAGPS(4294967295, 0 bytes, channel 255) = 0: accepted",
@@ -235,8 +210,8 @@ TEST(ZemrilGpsTool, SendFailsOnAFailedStatusAndWhenNoResponseComes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scenario);
-        const ScenarioFile scenario(c.scenario);
-        const ToolResult r = RunTool(c.args, {scenario.Variable()});
+        const TestFile scenario(c.scenario);
+        const ToolResult r = RunTool(c.args, {scenario.ScenarioVariable()});
         EXPECT_EQ(r.exit_code, c.exit_code) << r.out << r.err;
         const std::vector<std::string> lines = SplitLines(r.out);
         EXPECT_TRUE(InOrder(lines, {"GpsOpen() = 0: open", c.line, "GpsClose() = 0"})) << r.out;
@@ -244,8 +219,8 @@ TEST(ZemrilGpsTool, SendFailsOnAFailedStatusAndWhenNoResponseComes) {
 }
 
 TEST(ZemrilGpsTool, MalformedOrMissingScenarioIsReportedAndEveryOpenFails) {
-    const ScenarioFile bad("on 210 respond 0\n\non 210 reply 0\n");
-    ToolResult r = RunTool({"send", "210"}, {bad.Variable()});
+    const TestFile bad("on 210 respond 0\n\non 210 reply 0\n");
+    ToolResult r = RunTool({"send", "210"}, {bad.ScenarioVariable()});
     EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
     EXPECT_TRUE(
         Contains(r.err, bad.path() + ":3: unknown action 'reply' (expected respond or indicate)"))
@@ -253,17 +228,17 @@ TEST(ZemrilGpsTool, MalformedOrMissingScenarioIsReportedAndEveryOpenFails) {
     EXPECT_TRUE(Contains(r.out, "GpsOpen() = 4: ")) << r.out;
 
     r = RunTool({"listen", "--seconds", "1"},
-                {"ZEMRIL_EMULATOR_SCENARIO=" + bad.path() + ".missing"});
+                {ZEMRIL_SCENARIO_VARIABLE "=" + bad.path() + ".missing"});
     EXPECT_EQ(r.exit_code, 1) << r.out << r.err;
     EXPECT_TRUE(Contains(r.err, bad.path() + ".missing: cannot read the scenario")) << r.err;
     EXPECT_TRUE(Contains(r.out, "GpsOpen() = 4: ")) << r.out;
 }
 
 TEST(ZemrilGpsTool, ListenPrintsEachForwardedIndicationUntilTheTimeRunsOut) {
-    const ScenarioFile scenario(
+    const TestFile scenario(
         "after 0ms indicate 4007 0a0b0c\nafter 10ms indicate 4101 01\n"
         "after 20ms indicate 4003\n");
-    const ToolResult r = RunTool({"listen", "--seconds", "1"}, {scenario.Variable()});
+    const ToolResult r = RunTool({"listen", "--seconds", "1"}, {scenario.ScenarioVariable()});
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     const std::vector<std::string> lines = SplitLines(r.out);
     ASSERT_EQ(lines.size(), 6u) << r.out;
@@ -396,14 +371,14 @@ TEST(ZemrilGpsTool, ListenRecordsAScenarioWhoseReplayShowsTheSameIndications) {
             {t.id, t.payload,
              t.channel.empty() ? 0u : static_cast<unsigned int>(std::stoul(t.channel))});
     }
-    const ScenarioFile scenario(text);
-    const ScenarioFile recording("", "-recorded");
-    const ScenarioFile replay("", "-replayed");
+    const TestFile scenario(text);
+    const TestFile recording("", "-recorded");
+    const TestFile replay("", "-replayed");
     // Long enough for the last one to come, however late it may be.
     const std::string seconds = "3";
 
     ToolResult r = RunTool({"listen", "--seconds", seconds, "--record", recording.path()},
-                           {scenario.Variable()});
+                           {scenario.ScenarioVariable()});
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     EXPECT_EQ(Listened(r.out), expected.heard) << r.out;
     const Recorded recorded = ReadRecording(recording.path());
@@ -412,7 +387,7 @@ TEST(ZemrilGpsTool, ListenRecordsAScenarioWhoseReplayShowsTheSameIndications) {
 
     // The replay shows the same, and recorded again, it is the same scenario.
     r = RunTool({"listen", "--seconds", seconds, "--record", replay.path()},
-                {recording.Variable()});
+                {recording.ScenarioVariable()});
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     EXPECT_EQ(Listened(r.out), expected.heard) << r.out;
     const Recorded again = ReadRecording(replay.path());
@@ -420,7 +395,8 @@ TEST(ZemrilGpsTool, ListenRecordsAScenarioWhoseReplayShowsTheSameIndications) {
     EXPECT_TRUE(NearTimes(again.ms, recorded.ms));
 
     // A recording never overwrites the scenario the modem is about to play.
-    r = RunTool({"listen", "--seconds", "1", "--record", recording.path()}, {recording.Variable()});
+    r = RunTool({"listen", "--seconds", "1", "--record", recording.path()},
+                {recording.ScenarioVariable()});
     EXPECT_EQ(r.exit_code, 2) << r.out << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(ReadRecording(recording.path()).heard, expected.heard);
@@ -433,16 +409,16 @@ TEST(ZemrilGpsTool, ARecordingEndedBySignalIsAScenario) {
     const std::vector<Heard> heard = {{4007, "0a", 2}};
     for (const std::string& more : {std::string(), std::string("block close\n")}) {
         SCOPED_TRACE(indication + more);
-        const ScenarioFile scenario(indication + more);
-        const ScenarioFile recording("", "-recorded");
-        ToolProcess tool({"listen", "--record", recording.path()}, {scenario.Variable()});
+        const TestFile scenario(indication + more);
+        const TestFile recording("", "-recorded");
+        ToolProcess tool({"listen", "--record", recording.path()}, {scenario.ScenarioVariable()});
         EXPECT_TRUE(tool.WaitForOutput("channel 2  1 byte  0a\n"));
         tool.Signal(SIGINT);
         ToolResult r = tool.Finish(kPrompt);
         EXPECT_EQ(r.exit_code, 130) << r.out << r.err;
         EXPECT_EQ(ReadRecording(recording.path()).heard, heard);
 
-        r = RunTool({"listen", "--seconds", "1"}, {recording.Variable()});
+        r = RunTool({"listen", "--seconds", "1"}, {recording.ScenarioVariable()});
         EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
         EXPECT_EQ(Listened(r.out), heard) << r.out;
     }
@@ -468,8 +444,8 @@ std::string Label(const SignalCase& c) {
 
 // Starts the tool, waits until it is where the case says, signals it and lets it end.
 ToolResult RunUntilSignalled(const SignalCase& c) {
-    const ScenarioFile scenario(c.scenario);
-    ToolProcess tool(c.args, {scenario.Variable()});
+    const TestFile scenario(c.scenario);
+    ToolProcess tool(c.args, {scenario.ScenarioVariable()});
     EXPECT_TRUE(tool.started());
     const bool ready =
         c.ready_out != nullptr ? tool.WaitForOutput(c.ready_out) : tool.WaitForError(c.ready_err);

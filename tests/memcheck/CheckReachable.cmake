@@ -7,11 +7,11 @@
 # -DVALGRIND=... -DVALGRIND_OPTIONS=<memcheck's options, ;-separated> -DTEST_BINARY=...
 # -DFILTER=... -DLOG=... -DEMULATOR_DIR=<the library search path: the emulator's folder,
 # and the library's for a test that loads it by name> -DLIBRARY_SOURCES=<the library's
-# source files, ;-separated>
+# source files, ;-separated> -DSCENARIO_VARIABLE=<the emulated modem's scenario variable>
 # The emulated modem plays nothing, as in the other tests.
 
 execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${EMULATOR_DIR} ZEMRIL_EMULATOR_SCENARIO=
+    COMMAND ${CMAKE_COMMAND} -E env LD_LIBRARY_PATH=${EMULATOR_DIR} ${SCENARIO_VARIABLE}=
         ${VALGRIND} ${VALGRIND_OPTIONS} --show-leak-kinds=all --log-file=${LOG}
             ${TEST_BINARY} --gtest_filter=${FILTER}
     RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)

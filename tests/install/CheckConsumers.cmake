@@ -1,10 +1,10 @@
-# Builds a positioning stack's two callers, tests/c_caller/CCaller.c (C11) and
-# tests/consumer/CxxCaller.cpp (C++17), against the install staged in STAGE under PREFIX,
+# Builds a positioning stack's two callers, tests/library/CCaller.c (C11) and
+# tests/install/consumer/CxxCaller.cpp (C++17), against the install staged in STAGE under PREFIX,
 # and runs them with no radio client library on the search path. VIA says how they find
 # the library:
 #  - pkg-config: compiled and linked with `PKG_CONFIG --cflags --libs zemril-gps` alone,
 #    the stage read through PKG_CONFIG_SYSROOT_DIR;
-#  - cmake: the CMake project in tests/consumer, find_package(zemril-gps) with
+#  - cmake: the CMake project in tests/install/consumer, find_package(zemril-gps) with
 #    CMAKE_PREFIX_PATH naming the staged prefix, configured with GENERATOR and the build's
 #    compilers (and TOOLCHAIN_FILE, when cross compiling).
 # The callers run under EMULATOR when one is given (a cross build), with the staged
@@ -12,8 +12,8 @@
 
 file(REMOVE_RECURSE ${WORK_DIR})
 file(MAKE_DIRECTORY ${WORK_DIR})
-set(c_caller ${SOURCE_DIR}/tests/c_caller/CCaller.c)
-set(consumer_dir ${SOURCE_DIR}/tests/consumer)
+set(c_caller ${SOURCE_DIR}/tests/library/CCaller.c)
+set(consumer_dir ${SOURCE_DIR}/tests/install/consumer)
 
 # LINK_FLAGS: the tree's hardening link flags, ;-separated, for the callers as for the tree.
 string(REPLACE ";" " " LINK_FLAGS_TEXT "${LINK_FLAGS}")
@@ -54,13 +54,13 @@ elseif(VIA STREQUAL "cmake")
     if(TOOLCHAIN_FILE)
         list(APPEND args -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE})
     endif()
-    run_checked("configuring tests/consumer" ${CMAKE_COMMAND} ${args})
+    run_checked("configuring tests/install/consumer" ${CMAKE_COMMAND} ${args})
     # Found in the stage, not anywhere else the host may have one.
     file(STRINGS ${build}/CMakeCache.txt found REGEX "^zemril-gps_DIR:")
     if(NOT found MATCHES "=${STAGE}${LIBDIR}/cmake/zemril-gps$")
         message(FATAL_ERROR "find_package found zemril-gps outside the stage: ${found}")
     endif()
-    run_checked("building tests/consumer" ${CMAKE_COMMAND} --build ${build})
+    run_checked("building tests/install/consumer" ${CMAKE_COMMAND} --build ${build})
     set(binaries ${build}/c_consumer ${build}/cxx_consumer)
 else()
     message(FATAL_ERROR "VIA is pkg-config or cmake, not '${VIA}'")

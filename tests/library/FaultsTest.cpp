@@ -14,6 +14,7 @@
 #include "ExpectedLines.h"
 #include "GpsState.h"
 #include "LogCapture.h"
+#include "Sends.h"
 #include "UnusableLibraryTest.h"
 
 using namespace zemril_test;
@@ -110,26 +111,6 @@ std::vector<LogLine> LifeLines(const Outcome& o, const void* filter) {
                 RequestLines(203, o.request), ending});
 }
 
-struct Sent {
-    void* client;
-    unsigned int msg_id;
-    void* data;
-    unsigned long length;
-    ResponseCallback callback;
-    unsigned int channel;
-
-    bool operator==(const Sent& o) const {
-        return client == o.client && msg_id == o.msg_id && data == o.data && length == o.length &&
-               callback == o.callback && channel == o.channel;
-    }
-};
-
-void PrintTo(const Sent& s, std::ostream* os) {
-    *os << "{client " << s.client << ", msgId " << s.msg_id << ", data " << s.data << ", length "
-        << s.length << ", callback " << reinterpret_cast<void*>(s.callback) << ", channel "
-        << s.channel << "}";
-}
-
 class ClientFaults : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -154,17 +135,6 @@ class ClientFaults : public ::testing::Test {
             if (call.entry == ZEMU_RILC_SET_INDICATION_FILTER) return call.filter;
         }
         return nullptr;
-    }
-
-    // What reached RILC_Send.
-    std::vector<Sent> Sends() const {
-        std::vector<Sent> out;
-        for (unsigned long i = 0; i < emu->call_count(); ++i) {
-            const ZemuCall c = emu->Call(i);
-            if (c.entry != ZEMU_RILC_SEND) continue;
-            out.push_back({c.client, c.msg_id, c.data, c.length, c.callback, c.channel});
-        }
-        return out;
     }
 
     const EmulatorApi* emu = nullptr;
@@ -226,9 +196,9 @@ TEST_F(ClientFaults, EveryEntryPointFailingIsReportedAndLeavesNothingOpen) {
         // Sent or refused, each request reached the library as the caller made it.
         std::vector<Sent> sent;
         if (f.outcome.request != ZEMRIL_GPS_NO_CONNECTION) {
-            sent = {{client, 210, gPayload, 4, &Sink, 3}, {client, 203, gPayload, 4, &Sink, 3}};
+            sent = {{210, gPayload, 4, &Sink, 3, client}, {203, gPayload, 4, &Sink, 3, client}};
         }
-        EXPECT_EQ(Sends(), sent);
+        EXPECT_EQ(SendsSince(*emu), sent);
         EXPECT_EQ(emu->open_connections(), 0);
     }
 }

@@ -9,16 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "Contains.h"
 #include "DecoyClient.h"
 #include "ToolProcess.h"
 
 using namespace zemril_test;
 
 namespace {
-
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 // Runs the tool with `dir` as its working directory.
 ToolResult RunToolIn(const std::string& dir, const std::vector<std::string>& args,
@@ -33,7 +30,7 @@ ToolResult RunToolIn(const std::string& dir, const std::vector<std::string>& arg
 }
 
 TEST(ZemrilGpsToolSearchPath, DecoyInTheWorkingDirectoryIsNotLoaded) {
-    const std::string library_path = "LD_LIBRARY_PATH=" ZEMRIL_LIBRARY_DIR;
+    const std::string library_path = "LD_LIBRARY_PATH=" ZEMRIL_GPS_LIBRARY_DIR;
 
     // The decoy makes itself known when it is loaded: put on the search path, it is.
     const ToolResult found = RunTool({"send", "210"}, {library_path + ":" ZEMRIL_DECOY_DIR});

@@ -1,0 +1,16 @@
+#pragma once
+
+// How long a test waits for what another thread or process owes it. Generous: only a
+// broken modem or a hung tool ever waits this long, so a slow machine or qemu never fails
+// a test by it.
+
+#include <chrono>
+
+namespace zemril_test {
+
+// For what the emulated modem's thread delivers, and for threads of the test itself.
+inline constexpr std::chrono::seconds kPatience{20};
+// For a tool run in a subprocess, which may itself wait out a second or two.
+inline constexpr std::chrono::seconds kToolPatience{60};
+
+}  // namespace zemril_test
