@@ -13,6 +13,7 @@
 
 #include "EventText.h"
 #include "JsonReport.h"
+#include "LibraryTexts.h"
 #include "TextReport.h"
 #include "TraceReader.h"
 
@@ -212,6 +213,70 @@ TEST(TraceReader, InterleavedSendersAreToldApartByThread) {
     EXPECT_NE(TraceHeader(o).find("matched by order"), std::string::npos);
 }
 
+// A message the row's format prints: its fixed names where the library prints them, and
+// for every other conversion a value printf could have written, chosen so that the values
+// of one line go together (a name with its id, a state with its byte).
+std::string SampleMessage(const TextRow& row) {
+    const std::string word = row.text == Text::NAMED   ? "RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA"
+                             : row.text == Text::STATE ? "START"
+                             : row.text == Text::DLSYM_FAILED ? "RILC_Send"
+                                                              : "Word";
+    std::string out;
+    size_t fixed = 0;
+    for (const char* p = row.format; *p != '\0'; ++p) {
+        if (*p != '%') {
+            out += *p;
+            continue;
+        }
+        ++p;
+        while (*p >= '0' && *p <= '9') ++p;
+        if (*p == 'z') ++p;
+        switch (*p) {
+            case 's':
+                out += fixed < 2 && row.fixed[fixed] != nullptr ? row.fixed[fixed++] : word;
+                break;
+            case 'd':
+                out += "4007";
+                break;
+            case 'u':
+                out += "3";
+                break;
+            case 'p':
+                out += "0x7f00cafe";
+                break;
+            case 'x':
+                out += "01";
+                break;
+            default:
+                ADD_FAILURE() << row.name << ": a conversion trace does not read: %" << *p;
+        }
+    }
+    return out;
+}
+
+// Every text of the library's two tables, those no scenario produces among them, is read
+// back as itself, in the buffer's tag and at the text's priority.
+TEST(TraceReader, ReadsEveryTextTheLibraryLogs) {
+    ASSERT_GT(kTextRowCount, 0u);
+    for (size_t i = 0; i < kTextRowCount; ++i) {
+        const TextRow& row = kTextRows[i];
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(&RowOf(row.text), &row);
+        const char priority = row.priority == ZEMRIL_LOG_PRIORITY_ERROR ? 'E' : 'I';
+        const std::string tag(row.tag == LogTag::kGps ? kGpsTag : kClientTag);
+        const std::string line = "12-30 06:28:47.123  1303  1303 " + std::string(1, priority) +
+                                 " " + tag + ": " + SampleMessage(row);
+        LogLine read;
+        ASSERT_EQ(ReadLogLine(line, &read), LineKind::kOurs) << line;
+        Record r;
+        ASSERT_TRUE(Recognise(read, &r)) << line;
+        EXPECT_EQ(r.text, row.text) << line;
+        const TraceResult told = ReadTrace(line + "\n");
+        EXPECT_EQ(told.summary.ours, 1u) << line;
+        EXPECT_EQ(told.summary.unparsed, 0u) << line;
+    }
+}
+
 TEST(TraceReader, DamagedLinesAreCountedAndOtherTagsSkipped) {
     const std::string tt = "12-30 06:28:47.123  1303  1303 I ";
     struct Case {
@@ -278,32 +343,42 @@ TEST(TraceReader, OutcomesTheLogDoesNotShowAreToldAsUnfinished) {
     EXPECT_EQ(r.summary.ids.at(4007).unfinished, 1u);
 }
 
+// The event of `kind` that begins at input line `line`.
+const TraceEvent* EventAt(const TraceResult& r, TraceEvent::Kind kind, size_t line) {
+    for (const TraceEvent& e : r.events) {
+        if (e.kind == kind && e.line == line) return &e;
+    }
+    return nullptr;
+}
+
+std::string JsonOf(const TraceEvent* e) { return e != nullptr ? TraceEventJson(*e) : "none"; }
+
 TEST(TraceReader, JsonCarriesTheDocumentedFields) {
     const TraceResult r = ReadTrace(ReadFixture("threadtime.txt"));
     ASSERT_EQ(r.events.size(), FixtureStory().size());
-    EXPECT_EQ(TraceEventJson(r.events[3]),
+    EXPECT_EQ(JsonOf(EventAt(r, TraceEvent::kIndication, 13)),
               "{\"event\":\"indication\",\"line\":13,\"time\":\"12-30 06:28:47.020\",\"pid\":1303,"
               "\"tid\":1320,\"matched\":\"thread\",\"id\":4007,\"name\":\"RILC_UNSOL_GPS_LPP_"
               "PROVIDE_ASSIST_DATA\",\"length\":4,\"fate\":\"no-callback\",\"anomaly\":true,"
               "\"text\":\"indication 4007 RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA, 4 bytes: "
               "dropped, no callback registered\"}");
-    EXPECT_EQ(TraceEventJson(r.events[12]),
+    EXPECT_EQ(JsonOf(EventAt(r, TraceEvent::kIndication, 33)),
               "{\"event\":\"indication\",\"line\":33,\"time\":\"12-30 06:28:47.070\",\"pid\":1303,"
               "\"tid\":1320,\"matched\":\"thread\",\"id\":4101,\"name\":\"RILC_UNSOL_NTN_UE_"
               "POSITION_UPDATE_REQ\",\"length\":1,\"fate\":\"decoded\",\"state\":\"UNKNOWN\","
               "\"state_byte\":\"80\",\"anomaly\":false,\"text\":\"indication 4101 RILC_UNSOL_NTN_"
               "UE_POSITION_UPDATE_REQ, 1 byte: decoded, state UNKNOWN, byte 80\"}");
-    EXPECT_EQ(TraceEventJson(r.events[7]),
+    EXPECT_EQ(JsonOf(EventAt(r, TraceEvent::kRequest, 21)),
               "{\"event\":\"request\",\"line\":21,\"time\":\"12-30 06:28:47.052\",\"pid\":1303,"
               "\"tid\":1311,\"matched\":\"thread\",\"id\":212,\"name\":\"LppGpsErrorInd\","
               "\"length\":1,\"outcome\":\"refused\",\"status\":3,\"anomaly\":true,\"text\":"
               "\"request 212 LppGpsErrorInd, 1 byte = 3: refused by the radio client library\"}");
-    EXPECT_EQ(TraceEventJson(r.events[19]),
+    EXPECT_EQ(JsonOf(EventAt(r, TraceEvent::kBinding, 48)),
               "{\"event\":\"binding\",\"line\":48,\"time\":\"12-30 06:28:48.000\",\"pid\":2040,"
               "\"tid\":2040,\"matched\":\"thread\",\"step\":\"entry-point-missing\","
               "\"entry_point\":\"RILC_Reconnect\",\"anomaly\":true,\"text\":\"binding: "
               "libzemril-client.so lacks RILC_Reconnect (dlsym failure), counted as absent\"}");
-    EXPECT_EQ(TraceEventJson(r.events[21]),
+    EXPECT_EQ(JsonOf(EventAt(r, TraceEvent::kOpen, 52)),
               "{\"event\":\"open\",\"line\":52,\"time\":\"12-30 06:28:48.003\",\"pid\":2040,"
               "\"tid\":2040,\"matched\":\"thread\",\"outcome\":\"no-handle\",\"closed_again\":"
               "true,\"status\":4,\"anomaly\":true,\"text\":\"GpsOpen = 4: failed, no client "
