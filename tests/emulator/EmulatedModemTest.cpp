@@ -177,12 +177,16 @@ TEST_F(EmulatedModem, CallbacksMaySendAndCloseFromTheModemsThread) {
 }
 
 TEST_F(EmulatedModem, CloseDropsWhatTheConnectionStillHadComing) {
-    LoadScenario("on 210 after 30ms respond 0\non 211 after 60ms respond 0\n");
+    // The answer to 210 is held an hour away, so that nothing but the close can take it from
+    // the modem's queue, however slow the machine.
+    LoadScenario("on 210 after 3600000ms respond 0\non 211 respond 0\n");
     OpenWith(&ModemEvents::OnIndication);
     ASSERT_EQ(IndLppRequestAssistData(nullptr, 0, &ModemEvents::OnResponse, 1), ZEMRIL_GPS_SUCCESS);
+    EXPECT_EQ(emu->modem_pending(), 1u);
     GpsClose();
+    EXPECT_EQ(emu->modem_pending(), 0u) << "the closed connection's answer is still queued";
 
-    // Had the close kept it, the answer to 210 would be due first.
+    // The next connection is answered as usual.
     ASSERT_EQ(GpsOpen(), ZEMRIL_GPS_SUCCESS);
     ASSERT_EQ(LppProvideLocationInfoInd(nullptr, 0, &ModemEvents::OnResponse, 1),
               ZEMRIL_GPS_SUCCESS);
@@ -192,15 +196,21 @@ TEST_F(EmulatedModem, CloseDropsWhatTheConnectionStillHadComing) {
 // A scenario's held call returns only when another one plays, as a failed call; other
 // calls go on meanwhile.
 TEST_F(EmulatedModem, HeldCallsReturnAsFailedOnceAnotherScenarioPlays) {
-    // Yielding, not sleeping: the condition is the other thread's progress.
+    // Yielding, not sleeping: the condition is the other thread's progress, which only a
+    // broken emulator keeps waiting past the patience.
     const auto await_calls = [this](ZemuEntry entry) {
-        while (emu->entry_call_count(entry) == 0) std::this_thread::yield();
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        while (emu->entry_call_count(entry) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::yield();
+        }
+        return true;
     };
 
     LoadScenario("block open\n");
     std::atomic<int> opened{-1};
     std::thread opener([&opened] { opened = GpsOpen(); });
-    await_calls(ZEMU_RILC_OPEN_V2);
+    ASSERT_TRUE(await_calls(ZEMU_RILC_OPEN_V2)) << "the open never reached the emulator";
     EXPECT_EQ(opened, -1);
     LoadScenario("block send 210\non any respond 0\n");
     opener.join();
@@ -210,7 +220,7 @@ TEST_F(EmulatedModem, HeldCallsReturnAsFailedOnceAnotherScenarioPlays) {
     std::atomic<int> sent{-1};
     std::thread sender(
         [&sent] { sent = IndLppRequestAssistData(nullptr, 0, &ModemEvents::OnResponse, 1); });
-    await_calls(ZEMU_RILC_SEND);
+    ASSERT_TRUE(await_calls(ZEMU_RILC_SEND)) << "the send never reached the emulator";
     ASSERT_EQ(GpsMoLocationReq(nullptr, 0, &ModemEvents::OnResponse, 2), ZEMRIL_GPS_SUCCESS);
     ExpectResponse(Next(), 203, 0, {}, 2);
     EXPECT_EQ(sent, -1);

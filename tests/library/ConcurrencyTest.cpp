@@ -33,10 +33,16 @@ namespace {
 
 void Sink(unsigned int, int, void*, unsigned long, unsigned int) {}
 
-// Waits by yielding, never by sleeping: the condition is another thread's progress.
+// Waits by yielding, never by sleeping: the condition is another thread's progress. False
+// when it did not come within the patience, which only a broken modem takes.
 template <typename Condition>
-void SpinUntil(Condition done) {
-    while (!done()) std::this_thread::yield();
+bool SpinUntil(Condition done) {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::yield();
+    }
+    return true;
 }
 
 class Concurrency : public EmulatorTest {
@@ -124,12 +130,14 @@ TEST_F(Concurrency, RegistrationWhileTheModemsThreadDeliversIndications) {
         const long pending = static_cast<long>(emu->modem_pending());
         return static_cast<long>(sent.load()) - pending - 1;
     };
-    SpinUntil([&] { return handed_to_relay() >= kBefore || sent.load() == kMaxDelivered; });
+    EXPECT_TRUE(
+        SpinUntil([&] { return handed_to_relay() >= kBefore || sent.load() == kMaxDelivered; }));
     EXPECT_EQ(RegisterCallback(&CountingCallback), ZEMRIL_GPS_SUCCESS);
-    SpinUntil([&] { return gDelivered.load() >= kAfter || sent.load() == kMaxDelivered; });
+    EXPECT_TRUE(
+        SpinUntil([&] { return gDelivered.load() >= kAfter || sent.load() == kMaxDelivered; }));
     stop = true;
     sender.join();
-    SpinUntil([&] { return emu->modem_pending() == 0; });
+    ASSERT_TRUE(SpinUntil([&] { return emu->modem_pending() == 0; })) << "the modem never drained";
 
     // Every indication was either dropped for want of a callback or delivered; from the
     // first one delivered on, all were, in order, on the modem's thread.
@@ -168,7 +176,7 @@ TEST_F(Concurrency, ResponsesArriveOnTheModemsThreadWhileRequestsAreStillBeingSe
         }
     });
     for (int t = 0; t < kThreads; ++t) EXPECT_EQ(failures[t], 0) << "thread " << t;
-    SpinUntil([&] { return emu->modem_pending() == 0; });
+    ASSERT_TRUE(SpinUntil([&] { return emu->modem_pending() == 0; })) << "the modem never drained";
 
     // Each send answered exactly once, with its own id and channel, on the one modem thread.
     std::vector<std::pair<unsigned, unsigned>> recorded, want_recorded;

@@ -137,34 +137,72 @@ TEST(ZemrilGpsTool, DemoRunsOnlyAgainstTheEmulatedModemPlayingItsBuiltInScenario
     }
 }
 
+// Written out whole: the tables as a caller reads them, independent of the header's.
 TEST(ZemrilGpsTool, ListShowsEveryRequestAndIndication) {
     const ToolResult r = RunTool({"list"});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    const std::vector<std::string> lines = SplitLines(r.out);
-    int found = 0;
-    const auto has = [&](const std::string& pattern) {
-        const std::regex re(pattern);
-        for (const std::string& l : lines) {
-            if (std::regex_match(l, re)) {
-                ++found;
-                return true;
-            }
-        }
-        return false;
-    };
-#define EXPECT_REQUEST_LINE(name, id) EXPECT_TRUE(has("  " #name " +" #id)) << #name;
-    ZEMRIL_GPS_REQUESTS(EXPECT_REQUEST_LINE)
-#undef EXPECT_REQUEST_LINE
-#define EXPECT_INDICATION_LINE(id, name, forwarded)                              \
-    EXPECT_TRUE(has("  " #id "  " #name " +" +                                   \
-                    std::string(forwarded ? "forwarded"                          \
-                                          : "decoded \\(state byte logged, not " \
-                                            "forwarded\\)")))                    \
-        << #name;
-    ZEMRIL_GPS_INDICATIONS(EXPECT_INDICATION_LINE)
-#undef EXPECT_INDICATION_LINE
-    EXPECT_EQ(found, 56);
+    EXPECT_EQ(r.out,
+              "Requests (26): name, message id\n"
+              "  GpsSetFreqAiding               200\n"
+              "  GpsGetLppSuplEcidInfo          201\n"
+              "  GpsGetRrlpSuplEcidInfo         202\n"
+              "  GpsMoLocationReq               203\n"
+              "  GpsGetLppReqServingCellInfo    204\n"
+              "  SetGpsSuplNiReady              205\n"
+              "  IndGpsMeasurePositionRsp       206\n"
+              "  IndReleaseGps                  207\n"
+              "  IndGpsMTLocationReq            208\n"
+              "  LppProvideCapabilitiesInd      209\n"
+              "  IndLppRequestAssistData        210\n"
+              "  LppProvideLocationInfoInd      211\n"
+              "  LppGpsErrorInd                 212\n"
+              "  IndSuplLppDataInfo             213\n"
+              "  IndSuplNiMessage               214\n"
+              "  SetGanssMeasPosRsp             215\n"
+              "  SetGpsLockMode                 216\n"
+              "  GetRefLocation                 217\n"
+              "  SetPseudoRangeMeas             218\n"
+              "  GetCdmaPreciseTimeAidingInfo   219\n"
+              "  IndGanssApPosCapRsp            220\n"
+              "  GetGsmExtInfoMsg               221\n"
+              "  GpsControlPlaneEnable          222\n"
+              "  GnssLppProfileSet              223\n"
+              "  GpsRetrieveLocInfo             224\n"
+              "  GetGpsCdmaFreqAiding           225\n"
+              "\n"
+              "Indications (30): id, name, what the library does with it\n"
+              "  2014  RILC_UNSOL_SIM_OPERATOR_NUMERIC                forwarded\n"
+              "  2017  RILC_UNSOL_IMS_STATE_CHANGED                   forwarded\n"
+              "  4001  RILC_UNSOL_GPS_MEASURE_POS_REQ                 forwarded\n"
+              "  4002  RILC_UNSOL_GPS_ASSIST_DATA                     forwarded\n"
+              "  4003  RILC_UNSOL_GPS_RELEASE_GPS                     forwarded\n"
+              "  4004  RILC_UNSOL_GPS_MT_LOCATION_REQUEST             forwarded\n"
+              "  4005  RILC_UNSOL_GPS_RESET_GPS_ASSIST_DATA           forwarded\n"
+              "  4006  RILC_UNSOL_GPS_LPP_REQUEST_CAPABILITIES        forwarded\n"
+              "  4007  RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA         forwarded\n"
+              "  4008  RILC_UNSOL_GPS_LPP_REQUEST_LOCATION_INFO       forwarded\n"
+              "  4009  RILC_UNSOL_GPS_LPP_GPS_ERROR_IND               forwarded\n"
+              "  4010  RILC_UNSOL_GPS_SUPL_LPP_DATA_INFO              forwarded\n"
+              "  4011  RILC_UNSOL_GPS_SUPL_NI_MESSAGE                 forwarded\n"
+              "  4012  RILC_UNSOL_GPS_3GPP_SEND_GANSS_ASSIT_DATA      forwarded\n"
+              "  4013  RILC_UNSOL_GPS_GANSS_MEAS_POS_MSG              forwarded\n"
+              "  4014  RILC_UNSOL_GPS_CDMA_GPS_POWER_ON               forwarded\n"
+              "  4015  RILC_UNSOL_GPS_CDMA_SEND_ACQUSITION_ASSIT_DATA forwarded\n"
+              "  4016  RILC_UNSOL_GPS_CDMA_SESSION_CANCELLATION       forwarded\n"
+              "  4017  RILC_UNSOL_GPS_GANSS_AP_POS_CAP_REQ            forwarded\n"
+              "  4018  RILC_UNSOL_GPS_SUPL_NI_READY                   forwarded\n"
+              "  4019  RILC_UNSOL_GPS_START_MDT_LOC                   forwarded\n"
+              "  4020  RILC_UNSOL_GPS_LPP_UPDATE_UE_LOC_INFO          forwarded\n"
+              "  4021  RILC_UNSOL_GPS_LOCK_MODE                       forwarded\n"
+              "  4022  RILC_UNSOL_GPS_CAMPING_ON_LTE                  forwarded\n"
+              "  4023  RILC_UNSOL_GPS_DEVICE_INFO_CHANGED             forwarded\n"
+              "  4024  RILC_UNSOL_GPS_LTE_BAND_INFO                   forwarded\n"
+              "  4025  RILC_UNSOL_GPS_NFW_DATA                        forwarded\n"
+              "  4026  RILC_UNSOL_GPS_AP_EMC_STATE                    forwarded\n"
+              "  4027  RILC_UNSOL_GPS_NFW_MODE                        forwarded\n"
+              "  4101  RILC_UNSOL_NTN_UE_POSITION_UPDATE_REQ          decoded (state byte logged, "
+              "not forwarded)\n");
 }
 
 TEST(ZemrilGpsTool, SendPrintsTheStatusAndThenTheResponse) {
