@@ -106,10 +106,10 @@ std::string IdName(unsigned int id, const IdCounts& c) {
 }
 
 std::string TraceTime(const LogTime& t) {
-    if (!t.known) return "-";
+    if (!t.known()) return "-";
     std::string out = t.year > 0 ? StringPrintf("%04d-", t.year) : "";
     out += StringPrintf("%02d-%02d %02d:%02d:%02d", t.month, t.day, t.hour, t.minute, t.second);
-    if (t.millis >= 0) out += StringPrintf(".%03d", t.millis);
+    if (t.digits > 0) out += StringPrintf(".%03u", t.nanos / 1000000);
     return out;
 }
 

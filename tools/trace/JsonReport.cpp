@@ -96,7 +96,7 @@ class Json {
 std::string TraceEventJson(const TraceEvent& e) {
     Json j;
     j.Text("event", KindKey(e.kind)).Number("line", static_cast<long long>(e.line));
-    if (e.time.known) {
+    if (e.time.known()) {
         j.Text("time", TraceTime(e.time));
     } else {
         j.Null("time");

@@ -107,17 +107,21 @@ bool ReadTime(Cursor& c, bool fraction, LogTime* t) {
         return false;
     }
     if (c.Char('.')) {
-        if (!c.Digits(3, &time.millis)) return false;
-        int extra = 0;
-        while (IsDigit(c.Peek()) && extra < 6) {
+        int digits = 0;
+        uint32_t nanos = 0;
+        while (IsDigit(c.Peek()) && digits < 9) {
+            nanos = nanos * 10 + static_cast<uint32_t>(c.Peek() - '0');
             c.Char(c.Peek());
-            ++extra;
+            ++digits;
         }
-        if (IsDigit(c.Peek())) return false;
+        if (digits < 3 || IsDigit(c.Peek())) return false;
+        for (int k = digits; k < 9; ++k) nanos *= 10;
+        time.nanos = nanos;
+        time.digits = static_cast<unsigned char>(digits);
     } else if (fraction) {
         return false;
     }
-    time.known = true;
+    time.kind = LogTime::kCalendar;
     *t = time;
     return true;
 }
@@ -238,15 +242,39 @@ bool TagInPlace(std::string_view text, std::string_view tag) {
 
 }  // namespace
 
-int64_t LogTime::Key() const {
-    if (!known) return 0;
-    int64_t key = year;
-    key = key * 13 + month;
-    key = key * 32 + day;
-    key = key * 24 + hour;
-    key = key * 60 + minute;
-    key = key * 61 + second;
-    return key * 1000 + (millis < 0 ? 0 : millis);
+namespace {
+
+bool IsLeap(int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+// Days from the start of year 0 to the start of `year`.
+int64_t DaysBefore(int64_t year) {
+    if (year <= 0) return 0;
+    const int64_t y = year - 1;
+    return year * 365 + y / 4 - y / 100 + y / 400 + 1;
+}
+
+}  // namespace
+
+int64_t LogTime::WholeSeconds() const {
+    if (kind != kCalendar) return seconds;
+    static constexpr int kDaysBeforeMonth[] = {0,   31,  59,  90,  120, 151,
+                                               181, 212, 243, 273, 304, 334};
+    int64_t days = DaysBefore(year);
+    if (month >= 1 && month <= 12) days += kDaysBeforeMonth[month - 1];
+    if (month > 2 && IsLeap(year)) ++days;
+    days += day > 0 ? day - 1 : 0;
+    return ((days * 24 + hour) * 60 + minute) * 60 + second;
+}
+
+bool LogTime::Before(const LogTime& o) const {
+    const int64_t a = WholeSeconds();
+    const int64_t b = o.WholeSeconds();
+    return a < b || (a == b && nanos < o.nanos);
+}
+
+double LogTime::SecondsSince(const LogTime& earlier) const {
+    return static_cast<double>(WholeSeconds() - earlier.WholeSeconds()) +
+           (static_cast<double>(nanos) - static_cast<double>(earlier.nanos)) / 1e9;
 }
 
 LineKind ReadLogLine(std::string_view text, LogLine* out) {

@@ -66,8 +66,8 @@ std::vector<const Record*> InTimeOrder(const std::vector<Record>& main,
     bool all_timed = true;
     bool sorted = true;
     for (size_t i = 0; i < out.size(); ++i) {
-        all_timed = all_timed && out[i]->time.known;
-        if (i > 0 && out[i]->time.Key() < out[i - 1]->time.Key()) sorted = false;
+        all_timed = all_timed && out[i]->time.known();
+        if (i > 0 && out[i]->time.Before(out[i - 1]->time)) sorted = false;
     }
     if (!all_timed || sorted) return out;
 
@@ -77,9 +77,9 @@ std::vector<const Record*> InTimeOrder(const std::vector<Record>& main,
     while (a < main.size() || b < radio.size()) {
         bool take_main = b == radio.size();
         if (a < main.size() && b < radio.size()) {
-            const int64_t ka = main[a].time.Key();
-            const int64_t kb = radio[b].time.Key();
-            take_main = ka < kb || (ka == kb && main[a].line < radio[b].line);
+            const LogTime& ta = main[a].time;
+            const LogTime& tb = radio[b].time;
+            take_main = ta.Before(tb) || (!tb.Before(ta) && main[a].line < radio[b].line);
         }
         out.push_back(take_main ? &main[a++] : &radio[b++]);
     }
