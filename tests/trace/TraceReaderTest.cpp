@@ -1,7 +1,7 @@
 // The trace reader on logs written by hand: the same story in logcat's threadtime, time
 // and brief forms and the host liblog's, with other tags in between and two sender
 // threads beside the radio client library's; lines tied per thread; damaged lines counted
-// and never fatal.
+// and never fatal; every text of the library's read back; the JSON.
 
 #include <gtest/gtest.h>
 
@@ -38,9 +38,16 @@ struct Told {
 
 void PrintTo(const Told& t, std::ostream* os) { *os << t.pid << "/" << t.tid << " " << t.what; }
 
+// The events' words; where a response tells the line of its request, which differs from
+// one fixture's layout to another's, that line is N.
 std::vector<Told> Story(const TraceResult& r) {
     std::vector<Told> out;
-    for (const TraceEvent& e : r.events) out.push_back({e.pid, e.tid, DescribeTraceEvent(e)});
+    const std::regex request_line("request of line [0-9]+");
+    for (const TraceEvent& e : r.events) {
+        out.push_back(
+            {e.pid, e.tid,
+             std::regex_replace(DescribeTraceEvent(e), request_line, "request of line N")});
+    }
     return out;
 }
 
@@ -61,7 +68,9 @@ std::vector<Told> FixtureStory() {
          "callback"},
         {1303, 1310, "request 209 LppProvideCapabilitiesInd, 3 bytes = 0: accepted"},
         {1303, 1311, "request 212 LppGpsErrorInd, 1 byte = 3: refused by the radio client library"},
-        {1303, 1320, "response 209 LppProvideCapabilitiesInd, status 0, 2 bytes, channel 1"},
+        {1303, 1320,
+         "response 209 LppProvideCapabilitiesInd, status 0, 2 bytes, channel 1: answers the "
+         "request of line N (its process's first unanswered 209), after 3.0 ms"},
         {1303, 1320,
          "indication 4007 RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA, 4 bytes: forwarded to the "
          "callback"},
@@ -89,8 +98,13 @@ std::vector<Told> FixtureStory() {
     };
 }
 
-std::vector<Told> WithoutThreads(std::vector<Told> story) {
-    for (Told& t : story) t.tid = -1;
+// Without thread ids, and without times, which the latency rests on.
+std::vector<Told> WithoutThreads(std::vector<Told> story, bool times) {
+    for (Told& t : story) {
+        t.tid = -1;
+        if (!times) t.what = std::regex_replace(t.what, std::regex(", after [0-9.]+ ms"), "");
+        t.what += " [by order]";
+    }
     return story;
 }
 
@@ -104,11 +118,11 @@ std::string EachLine(const std::string& text, std::string (*change)(const std::s
 
 // The fixtures hold one line of the library's tag that is damaged: "msgId=abc".
 void ExpectTheDamagedLine(const TraceResult& r, const std::string& text) {
-    ASSERT_EQ(r.summary.unparsed, 1u);
-    ASSERT_EQ(r.summary.unparsed_lines.size(), 1u);
+    ASSERT_EQ(r.input.unparsed, 1u);
+    ASSERT_EQ(r.input.unparsed_lines.size(), 1u);
     std::istringstream in(text);
     std::string line;
-    for (size_t n = 0; n < r.summary.unparsed_lines[0]; ++n) std::getline(in, line);
+    for (size_t n = 0; n < r.input.unparsed_lines[0]; ++n) std::getline(in, line);
     EXPECT_NE(line.find("msgId=abc"), std::string::npos) << line;
 }
 
@@ -116,27 +130,34 @@ TEST(TraceReader, EveryFormatTellsTheSameStory) {
     struct Case {
         const char* file;
         bool thread_ids;
+        bool times;
     };
     // threadtime: both buffers mixed, as `adb logcat -b main -b radio` prints them; time:
     // the main buffer, then the radio buffer; brief: mixed, without times; host: the host
     // liblog's standard error.
-    for (const Case& c : {Case{"threadtime.txt", true}, Case{"time.txt", false},
-                          Case{"brief.txt", false}, Case{"host.txt", true}}) {
+    for (const Case& c : {Case{"threadtime.txt", true, true}, Case{"time.txt", false, true},
+                          Case{"brief.txt", false, false}, Case{"host.txt", true, true}}) {
         SCOPED_TRACE(c.file);
         const std::string text = ReadFixture(c.file);
         ASSERT_FALSE(text.empty());
         const TraceResult r = ReadTrace(text);
-        EXPECT_EQ(Story(r), c.thread_ids ? FixtureStory() : WithoutThreads(FixtureStory()));
-        EXPECT_EQ(r.summary.by_order, !c.thread_ids);
-        EXPECT_EQ(TraceHeader(r).find("matched by order") != std::string::npos, !c.thread_ids);
+        std::vector<Told> story = FixtureStory();
+        if (c.file == std::string("host.txt")) {
+            // The host liblog writes whole seconds: the latency is 0 ms.
+            story[8].what = std::regex_replace(story[8].what, std::regex("3\\.0 ms"), "0.0 ms");
+        }
+        EXPECT_EQ(Story(r), c.thread_ids ? story : WithoutThreads(story, c.times));
+        EXPECT_EQ(r.input.by_order, !c.thread_ids);
+        EXPECT_EQ(TraceHeader(r.input).find("matched by order") != std::string::npos,
+                  !c.thread_ids);
         ExpectTheDamagedLine(r, text);
 
-        const std::map<unsigned int, IdCounts>& ids = r.summary.ids;
+        const std::map<unsigned int, IdCounts>& ids = r.summary.ids();
         ASSERT_EQ(ids.size(), 9u);
         EXPECT_EQ(ids.at(209).accepted, 1u);
         EXPECT_EQ(ids.at(209).responses, 1u);
         EXPECT_EQ(ids.at(212).refused, 1u);
-        EXPECT_EQ(ids.at(216).refused, 1u);
+        EXPECT_EQ(ids.at(216).invalid, 1u);
         EXPECT_EQ(ids.at(200).not_sent, 1u);
         EXPECT_EQ(ids.at(4294967295u).accepted, 1u);
         EXPECT_EQ(ids.at(4006).forwarded, 1u);
@@ -164,12 +185,15 @@ TEST(TraceReader, LineEndingsUidsAndChunksChangeNothing) {
     EXPECT_EQ(Story(ReadTrace(EachLine(text, WithUid))), FixtureStory());
 
     // One byte at a time, and without the last newline.
-    TraceReader reader;
+    TraceResult told;
+    TraceReader reader(Timeline::kByFirstLine, [&told](const TraceEvent& e, bool counts) {
+        if (counts) told.events.push_back(e);
+    });
     const std::string cut = text.substr(0, text.size() - 1);
     for (char c : cut) reader.Feed(&c, 1);
-    const TraceResult r = reader.Finish();
-    EXPECT_EQ(Story(r), FixtureStory());
-    EXPECT_EQ(r.summary.lines, ReadTrace(text).summary.lines);
+    reader.Finish();
+    EXPECT_EQ(Story(told), FixtureStory());
+    EXPECT_EQ(reader.input().lines, ReadTrace(text).input.lines);
 }
 
 // Two senders whose lines interleave closer than either's outcome: by thread each keeps
@@ -190,27 +214,30 @@ TEST(TraceReader, InterleavedSendersAreToldApartByThread) {
         "RILC_UNSOL_GPS_LPP_REQUEST_LOCATION_INFO = 4008\n";
     const std::vector<Told> by_thread = {
         {1303, 1310, "request 212 LppGpsErrorInd, 1 byte = 3: refused by the radio client library"},
-        {1303, 1311, "request 210 IndLppRequestAssistData, 1 byte = 0: accepted"},
+        {1303, 1311,
+         "request 210 IndLppRequestAssistData, 1 byte: no outcome: the log ends (last seen "
+         "inside RILC_Send)"},
         {1303, 1320,
          "indication 4008 RILC_UNSOL_GPS_LPP_REQUEST_LOCATION_INFO, 2 bytes: forwarded to the "
          "callback"},
     };
     const TraceResult r = ReadTrace(threadtime);
     EXPECT_EQ(Story(r), by_thread);
-    EXPECT_FALSE(r.summary.by_order);
+    EXPECT_FALSE(r.input.by_order);
 
     const std::string brief = std::regex_replace(
         threadtime, std::regex("\\S+ \\S+ +(\\d+) +\\d+ (.) ([^:]+): "), "$2/$3($1): ");
     const TraceResult o = ReadTrace(brief);
-    EXPECT_EQ(Story(o), (std::vector<Told>{
-                            {1303, -1, "request 212 LppGpsErrorInd, 1 byte = 0: accepted"},
-                            {1303, -1,
-                             "request 210 IndLppRequestAssistData, 1 byte = 3: refused by the "
-                             "radio client library"},
-                            {1303, -1, by_thread[2].what},
-                        }));
-    EXPECT_TRUE(o.summary.by_order);
-    EXPECT_NE(TraceHeader(o).find("matched by order"), std::string::npos);
+    EXPECT_EQ(Story(o),
+              (std::vector<Told>{
+                  {1303, -1, "request 212 LppGpsErrorInd, 1 byte = 0: accepted [by order]"},
+                  {1303, -1,
+                   "request 210 IndLppRequestAssistData, 1 byte = 3: refused by the "
+                   "radio client library [by order]"},
+                  {1303, -1, by_thread[2].what + " [by order]"},
+              }));
+    EXPECT_TRUE(o.input.by_order);
+    EXPECT_NE(TraceHeader(o.input).find("matched by order"), std::string::npos);
 }
 
 // A message the row's format prints: its fixed names where the library prints them, and
@@ -272,8 +299,8 @@ TEST(TraceReader, ReadsEveryTextTheLibraryLogs) {
         ASSERT_TRUE(Recognise(read, &r)) << line;
         EXPECT_EQ(r.text, row.text) << line;
         const TraceResult told = ReadTrace(line + "\n");
-        EXPECT_EQ(told.summary.ours, 1u) << line;
-        EXPECT_EQ(told.summary.unparsed, 0u) << line;
+        EXPECT_EQ(told.input.ours, 1u) << line;
+        EXPECT_EQ(told.input.unparsed, 0u) << line;
     }
 }
 
@@ -311,36 +338,11 @@ TEST(TraceReader, DamagedLinesAreCountedAndOtherTagsSkipped) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line.substr(0, 100));
         const TraceResult r = ReadTrace(c.line + "\n");
-        EXPECT_EQ(r.summary.unparsed, c.unparsed);
-        EXPECT_EQ(r.summary.ours, 0u);
+        EXPECT_EQ(r.input.unparsed, c.unparsed);
+        EXPECT_EQ(r.input.ours, 0u);
         EXPECT_TRUE(r.events.empty());
-        EXPECT_EQ(r.summary.lines, 1u);
+        EXPECT_EQ(r.input.lines, 1u);
     }
-}
-
-TEST(TraceReader, OutcomesTheLogDoesNotShowAreToldAsUnfinished) {
-    const std::string tt = "12-30 06:28:47.123  1303  1320 I LibZEMRil-Gps: ";
-    // An arrival with no fate after it, a second arrival cutting in; an open past its
-    // first "OK." when the log ends.
-    const TraceResult r = ReadTrace(
-        tt + "ZEMRilClient__OnUnsolicitedResponse() msgId(4007), data(0x0x1), length(1)\n" + tt +
-        "ZEMRilClient__OnUnsolicitedResponse() msgId(4008), data(0x0x1), length(2)\n" + tt +
-        "ZEMRilClient__OnUnsolicitedResponse() RILC_UNSOL_GPS_LPP_REQUEST_LOCATION_INFO = 4008\n" +
-        "12-30 06:28:47.124  1303  1303 I LibZEMRil-Gps: GpsOpen() gZEMRILC_Open() ... OK.");
-    EXPECT_EQ(Story(r),
-              (std::vector<Told>{
-                  {1303, 1320,
-                   "indication 4007 RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA, 1 byte: no outcome "
-                   "in the log"},
-                  {1303, 1320,
-                   "indication 4008 RILC_UNSOL_GPS_LPP_REQUEST_LOCATION_INFO, 2 bytes: forwarded "
-                   "to the callback"},
-                  {1303, 1303, "GpsOpen: no outcome in the log"},
-              }));
-    EXPECT_TRUE(IsAnomaly(r.events[0]));
-    EXPECT_FALSE(IsAnomaly(r.events[1]));
-    EXPECT_TRUE(IsAnomaly(r.events[2]));
-    EXPECT_EQ(r.summary.ids.at(4007).unfinished, 1u);
 }
 
 // The event of `kind` that begins at input line `line`.
@@ -378,23 +380,33 @@ TEST(TraceReader, JsonCarriesTheDocumentedFields) {
               "\"tid\":2040,\"matched\":\"thread\",\"step\":\"entry-point-missing\","
               "\"entry_point\":\"RILC_Reconnect\",\"anomaly\":true,\"text\":\"binding: "
               "libzemril-client.so lacks RILC_Reconnect (dlsym failure), counted as absent\"}");
-    EXPECT_EQ(JsonOf(EventAt(r, TraceEvent::kOpen, 52)),
-              "{\"event\":\"open\",\"line\":52,\"time\":\"12-30 06:28:48.003\",\"pid\":2040,"
+    EXPECT_EQ(JsonOf(EventAt(r, TraceEvent::kOpen, 51)),
+              "{\"event\":\"open\",\"line\":51,\"time\":\"12-30 06:28:48.002\",\"pid\":2040,"
               "\"tid\":2040,\"matched\":\"thread\",\"outcome\":\"no-handle\",\"closed_again\":"
               "true,\"status\":4,\"anomaly\":true,\"text\":\"GpsOpen = 4: failed, no client "
               "handle, closed again\"}");
 
-    const std::string summary = TraceSummaryJson(r);
+    const std::string summary = TraceSummaryJson(r.summary, r.input);
     EXPECT_EQ(summary.rfind("{\"event\":\"summary\",\"lines\":61,\"library_lines\":53,"
                             "\"unparsed\":1,\"unparsed_lines\":[41],\"matched_by_order\":false,"
-                            "\"ids\":[{\"id\":200,\"name\":\"GpsSetFreqAiding\",\"requests\":{"
-                            "\"accepted\":0,\"refused\":0,\"not_sent\":1},\"indications\":{"
+                            "\"by_text\":false,\"boots\":1,\"ids\":[{\"id\":200,\"name\":"
+                            "\"GpsSetFreqAiding\",\"requests\":{\"accepted\":0,\"refused\":0,"
+                            "\"invalid\":0,\"not_sent\":1,\"undecided\":0},\"indications\":{"
                             "\"forwarded\":0,\"decoded\":0,\"dropped\":0,\"unknown\":0,"
-                            "\"unfinished\":0},\"responses\":0},",
+                            "\"undecided\":0},\"responses\":0},",
                             0),
               0u)
         << summary;
-    EXPECT_NE(summary.find("\"anomalies\":[{\"line\":13,\"text\":\"indication 4007"),
+    EXPECT_NE(summary.find("{\"id\":209,\"name\":\"LppProvideCapabilitiesInd\",\"requests\":{"
+                           "\"accepted\":1,\"refused\":0,\"invalid\":0,\"not_sent\":0,"
+                           "\"undecided\":0},\"indications\":{\"forwarded\":0,\"decoded\":0,"
+                           "\"dropped\":0,\"unknown\":0,\"undecided\":0},\"responses\":1,"
+                           "\"latency\":{\"paired\":1,\"unanswered\":0,\"median_us\":3000,"
+                           "\"max_us\":3000}}"),
+              std::string::npos)
+        << summary;
+    EXPECT_NE(summary.find("\"anomalies\":[{\"line\":13,\"count\":1,\"text\":\"12-30 "
+                           "06:28:47.020   1303   1320  indication 4007"),
               std::string::npos)
         << summary;
 }

@@ -353,12 +353,15 @@ TEST(TraceOfTheRealLibrary, TwoSendersAndTheModemThreadKeepTheirOwnOutcomes) {
     ASSERT_EQ(emu->modem_pending(), 0u);
 
     const zemril_trace::TraceResult r = zemril_trace::ReadTrace(log);
-    EXPECT_EQ(r.summary.unparsed, 0u) << log;
-    EXPECT_FALSE(r.summary.by_order);
+    EXPECT_EQ(r.input.unparsed, 0u) << log;
+    EXPECT_FALSE(r.input.by_order);
     const long main_tid = ThreadId();
     std::set<long> modem_tids;
     std::vector<std::string> main_story;
     int requests[2] = {0, 0};
+    // The accepting sender's last request: nothing the thread logs after it proves its send
+    // returned, since the thread ends there.
+    int undecided = 0;
     for (const zemril_trace::TraceEvent& e : r.events) {
         EXPECT_EQ(e.pid, static_cast<long>(getpid()));
         switch (e.kind) {
@@ -369,7 +372,13 @@ TEST(TraceOfTheRealLibrary, TwoSendersAndTheModemThreadKeepTheirOwnOutcomes) {
                     ++requests[0];
                 } else if (e.id == 210) {
                     EXPECT_EQ(e.tid, accepted_tid.load());
-                    EXPECT_EQ(e.outcome, zemril_trace::TraceEvent::kAccepted);
+                    if (e.outcome == zemril_trace::TraceEvent::kUndecided) {
+                        EXPECT_EQ(e.reason, zemril_trace::TraceEvent::kLogEnds);
+                        EXPECT_STREQ(e.inside, "RILC_Send");
+                        ++undecided;
+                    } else {
+                        EXPECT_EQ(e.outcome, zemril_trace::TraceEvent::kAccepted);
+                    }
                     ++requests[1];
                 } else {
                     EXPECT_EQ(e.tid, main_tid);
@@ -377,8 +386,12 @@ TEST(TraceOfTheRealLibrary, TwoSendersAndTheModemThreadKeepTheirOwnOutcomes) {
                 }
                 break;
             case zemril_trace::TraceEvent::kResponse:
-                EXPECT_EQ(zemril_trace::DescribeTraceEvent(e),
-                          "response 210 IndLppRequestAssistData, status 0, 1 byte, channel 2");
+                EXPECT_EQ(zemril_trace::DescribeTraceEvent(e).rfind(
+                              "response 210 IndLppRequestAssistData, status 0, 1 byte, channel 2: "
+                              "answers the request of line ",
+                              0),
+                          0u)
+                    << zemril_trace::DescribeTraceEvent(e);
                 modem_tids.insert(e.tid);
                 break;
             default:
@@ -390,6 +403,7 @@ TEST(TraceOfTheRealLibrary, TwoSendersAndTheModemThreadKeepTheirOwnOutcomes) {
     }
     EXPECT_EQ(requests[0], kEach);
     EXPECT_EQ(requests[1], kEach);
+    EXPECT_EQ(undecided, 1);
     ASSERT_EQ(modem_tids.size(), 1u);
     const long modem_tid = *modem_tids.begin();
     EXPECT_NE(modem_tid, main_tid);
@@ -404,12 +418,14 @@ TEST(TraceOfTheRealLibrary, TwoSendersAndTheModemThreadKeepTheirOwnOutcomes) {
                               "request 216 SetGpsLockMode, length -1 = 3: not sent, invalid length",
                               "GpsClose = 0: closed",
                           }));
-    const zemril_trace::IdCounts& refused = r.summary.ids.at(212);
-    const zemril_trace::IdCounts& accepted = r.summary.ids.at(210);
+    const zemril_trace::IdCounts& refused = r.summary.ids().at(212);
+    const zemril_trace::IdCounts& accepted = r.summary.ids().at(210);
     EXPECT_EQ(refused.refused, static_cast<unsigned long>(kEach));
     EXPECT_EQ(refused.accepted, 0u);
-    EXPECT_EQ(accepted.accepted, static_cast<unsigned long>(kEach));
+    EXPECT_EQ(accepted.accepted, static_cast<unsigned long>(kEach - 1));
+    EXPECT_EQ(accepted.undecided, 1u);
     EXPECT_EQ(accepted.responses, static_cast<unsigned long>(kEach));
+    EXPECT_EQ(accepted.paired, static_cast<unsigned long>(kEach));
 }
 
 }  // namespace

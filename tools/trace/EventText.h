@@ -5,18 +5,31 @@
 
 #include <string>
 
+#include "Summary.h"
 #include "TraceEvent.h"
 
 namespace zemril_trace {
 
-// "12-30 06:28:47.123", "12-30 06:28:47", or "-" for a line without a time.
+// "12-30 06:28:47.123", "12-30 06:28:47", an epoch or monotonic time as seconds as given,
+// or "-" for a line without a time.
 std::string TraceTime(const LogTime& t);
 
 // What happened, in words: "request 209 LppProvideCapabilitiesInd, 3 bytes = 0: accepted".
 std::string DescribeTraceEvent(const TraceEvent& e);
 
-// The event's line: time, pid, tid ("-" when the format has none) and the description.
+// What events like this one have in common, for a group of anomalies: its kind, id and
+// outcome, without its particulars.
+std::string DescribeKind(const TraceEvent& e);
+
+// The event's line: time, pid ("#2" after it for the second process with that pid), tid
+// ("-" when the format has none) and the description.
 std::string TraceEventLine(const TraceEvent& e);
+
+// Why the log does not decide an event, in words: "the log ends".
+std::string ReasonWords(TraceEvent::Reason reason);
+
+// "3.0 ms", "5.0 s", "1 h 0 min".
+std::string Duration(double seconds);
 
 // The name of a named request's id, or null.
 const char* RequestName(unsigned int id);

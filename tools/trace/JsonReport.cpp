@@ -1,5 +1,6 @@
 #include "JsonReport.h"
 
+#include <math.h>
 #include <zemril-gps/ZEMRilGps.h>
 
 #include "EventText.h"
@@ -13,28 +14,39 @@ namespace {
 
 // Names the JSON fields use.
 const char* KindKey(TraceEvent::Kind kind) {
-    static constexpr const char* kKeys[] = {"binding", "register",   "open",    "close",
-                                            "request", "indication", "response"};
-    static_assert(sizeof(kKeys) / sizeof(kKeys[0]) == TraceEvent::kResponse + 1);
+    static constexpr const char* kKeys[] = {
+        "binding",    "register", "open",    "close",      "request", "indication", "response",
+        "unanswered", "crash",    "dropped", "clock-step", "boot",    "incomplete"};
+    static_assert(sizeof(kKeys) / sizeof(kKeys[0]) == TraceEvent::kIncomplete + 1);
     return kKeys[kind];
 }
 
 const char* StepKey(TraceEvent::Step step) {
     static constexpr const char* kKeys[] = {
-        "created", "loaded", "no-client-library", "entry-point-missing", "released", "destroyed"};
-    static_assert(sizeof(kKeys) / sizeof(kKeys[0]) == TraceEvent::kDestroyed + 1);
+        "created",  "loaded",    "no-client-library", "entry-point-missing",
+        "released", "destroyed", "undecided"};
+    static_assert(sizeof(kKeys) / sizeof(kKeys[0]) == TraceEvent::kLoading + 1);
     return kKeys[step];
 }
 
 const char* OutcomeKey(TraceEvent::Outcome outcome) {
     static constexpr const char* kKeys[] = {
-        "opened",         "no-handle",          "registration-refused",
-        "accepted",       "no-connection",      "refused",
-        "invalid-length", "forwarded",          "decoded",
-        "unknown-id",     "no-callback",        "unfinished",
-        "registered",     "already-registered", "none"};
+        "opened",     "no-handle",          "registration-refused",
+        "closed",     "accepted",           "no-connection",
+        "refused",    "invalid-length",     "forwarded",
+        "decoded",    "unknown-id",         "no-callback",
+        "registered", "already-registered", "undecided",
+        "none"};
     static_assert(sizeof(kKeys) / sizeof(kKeys[0]) == TraceEvent::kNone + 1);
     return kKeys[outcome];
+}
+
+const char* ReasonKey(TraceEvent::Reason reason) {
+    static constexpr const char* kKeys[] = {
+        "none",          "log-ends",     "process-died", "process-crashed",
+        "lines-dropped", "line-missing", "boot-ended",   "not-yet"};
+    static_assert(sizeof(kKeys) / sizeof(kKeys[0]) == TraceEvent::kStillOpen + 1);
+    return kKeys[reason];
 }
 
 // A JSON object built field by field. The texts put in are the tool's own (names from the
@@ -96,18 +108,27 @@ class Json {
 std::string TraceEventJson(const TraceEvent& e) {
     Json j;
     j.Text("event", KindKey(e.kind)).Number("line", static_cast<long long>(e.line));
+    if (e.part > 0) j.Number("part", e.part);
     if (e.time.known()) {
         j.Text("time", TraceTime(e.time));
     } else {
         j.Null("time");
     }
-    j.Number("pid", e.pid);
+    if (e.boot != 0) j.Number("boot", e.boot);
+    if (e.pid >= 0) {
+        j.Number("pid", e.pid);
+    } else {
+        j.Null("pid");
+    }
+    if (e.process > 1) j.Number("process", e.process);
     if (e.tid >= 0) {
         j.Number("tid", e.tid);
     } else {
         j.Null("tid");
     }
-    j.Text("matched", e.by_order ? "order" : "thread");
+    if (IsLibraryEvent(e)) j.Text("matched", e.by_order ? "order" : "thread");
+    if (e.by_text) j.Bool("by_text", true);
+    if (e.update) j.Bool("update", true);
     switch (e.kind) {
         case TraceEvent::kBinding:
             j.Text("step", StepKey(e.step));
@@ -120,10 +141,13 @@ std::string TraceEventJson(const TraceEvent& e) {
             j.Text("outcome", OutcomeKey(e.outcome)).Bool("closed_again", e.closed_again);
             break;
         case TraceEvent::kClose:
+            j.Text("outcome", OutcomeKey(e.outcome));
+            if (e.reopen_or_close) j.Bool("or_reopen", true);
             break;
         case TraceEvent::kRequest:
         case TraceEvent::kIndication:
-        case TraceEvent::kResponse: {
+        case TraceEvent::kResponse:
+        case TraceEvent::kUnanswered: {
             if (e.id_known) {
                 j.Number("id", e.id);
             } else {
@@ -141,8 +165,15 @@ std::string TraceEventJson(const TraceEvent& e) {
             } else {
                 j.Null("name");
             }
-            if (e.length_known) {
+            if (e.kind == TraceEvent::kUnanswered) {
+                j.Number("request_line", static_cast<long long>(e.paired_line));
+                if (e.latency >= 0) j.Number("waited_ms", llround(e.latency * 1000));
+                break;
+            }
+            if (e.kind == TraceEvent::kRequest && e.length_known) {
                 j.Number("length", e.length);
+            } else if (e.length_known) {
+                j.Raw("length", std::to_string(e.size));
             } else {
                 j.Null("length");
             }
@@ -157,14 +188,32 @@ std::string TraceEventJson(const TraceEvent& e) {
             }
             if (e.kind == TraceEvent::kResponse) {
                 j.Number("response_status", e.response_status).Number("channel", e.channel);
+                if (e.paired_line > 0) {
+                    j.Number("request_line", static_cast<long long>(e.paired_line));
+                    if (e.latency >= 0) j.Number("latency_us", llround(e.latency * 1e6));
+                }
             }
             break;
         }
+        case TraceEvent::kCrash:
+            j.Number("signal", e.signal);
+            if (e.crashed_tid >= 0) j.Number("crashed_tid", e.crashed_tid);
+            if (!e.crash_in.empty()) j.Text("in", e.crash_in);
+            break;
+        case TraceEvent::kDropped:
+            j.Number("lines", static_cast<long long>(e.dropped));
+            break;
+        case TraceEvent::kClockStep:
+            j.Number("back_ms", llround(e.seconds_back * 1000));
+            break;
+        case TraceEvent::kBoot:
+        case TraceEvent::kIncomplete:
+            break;
     }
-    if (e.kind == TraceEvent::kClose) {
-        j.Number("status", 0);
-    } else if (e.kind == TraceEvent::kRegister || e.kind == TraceEvent::kOpen ||
-               e.kind == TraceEvent::kRequest) {
+    if (e.reason != TraceEvent::kNoReason) j.Text("reason", ReasonKey(e.reason));
+    if (e.inside != nullptr) j.Text("inside", e.inside);
+    if (e.kind == TraceEvent::kRegister || e.kind == TraceEvent::kOpen ||
+        e.kind == TraceEvent::kClose || e.kind == TraceEvent::kRequest) {
         if (e.status >= 0) {
             j.Number("status", e.status);
         } else {
@@ -175,20 +224,21 @@ std::string TraceEventJson(const TraceEvent& e) {
     return j.Done();
 }
 
-std::string TraceSummaryJson(const TraceResult& r) {
-    const TraceSummary& s = r.summary;
+std::string TraceSummaryJson(const Summary& s, const InputCounts& input) {
     std::string lines = "[";
-    for (size_t i = 0; i < s.unparsed_lines.size(); ++i) {
-        lines += (i == 0 ? "" : ",") + std::to_string(s.unparsed_lines[i]);
+    for (size_t i = 0; i < input.unparsed_lines.size(); ++i) {
+        lines += (i == 0 ? "" : ",") + std::to_string(input.unparsed_lines[i]);
     }
     lines += "]";
     std::string ids = "[";
-    for (const auto& entry : s.ids) {
+    for (const auto& entry : s.ids()) {
         const IdCounts& c = entry.second;
         const std::string requests = Json()
                                          .Number("accepted", static_cast<long long>(c.accepted))
                                          .Number("refused", static_cast<long long>(c.refused))
+                                         .Number("invalid", static_cast<long long>(c.invalid))
                                          .Number("not_sent", static_cast<long long>(c.not_sent))
+                                         .Number("undecided", static_cast<long long>(c.undecided))
                                          .Done();
         const std::string indications =
             Json()
@@ -196,36 +246,49 @@ std::string TraceSummaryJson(const TraceResult& r) {
                 .Number("decoded", static_cast<long long>(c.decoded))
                 .Number("dropped", static_cast<long long>(c.dropped))
                 .Number("unknown", static_cast<long long>(c.unknown))
-                .Number("unfinished", static_cast<long long>(c.unfinished))
+                .Number("undecided", static_cast<long long>(c.undecided_indications))
                 .Done();
-        ids += (ids.size() > 1 ? "," : "") +
-               Json()
-                   .Number("id", entry.first)
-                   .Text("name", IdName(entry.first, c))
-                   .Raw("requests", requests)
-                   .Raw("indications", indications)
-                   .Number("responses", static_cast<long long>(c.responses))
-                   .Done();
+        Json id;
+        id.Number("id", entry.first)
+            .Text("name", IdName(entry.first, c))
+            .Raw("requests", requests)
+            .Raw("indications", indications)
+            .Number("responses", static_cast<long long>(c.responses));
+        if (c.paired > 0 || c.unanswered > 0) {
+            Json latency;
+            latency.Number("paired", static_cast<long long>(c.paired))
+                .Number("unanswered", static_cast<long long>(c.unanswered));
+            if (!c.latencies.empty()) {
+                latency.Number("median_us", llround(c.MedianLatency() * 1e6))
+                    .Number("max_us", llround(c.MaxLatency() * 1e6));
+            }
+            id.Raw("latency", latency.Done());
+        }
+        ids += (ids.size() > 1 ? "," : "") + id.Done();
     }
     ids += "]";
     std::string anomalies = "[";
-    for (const TraceEvent& e : r.events) {
-        if (!IsAnomaly(e)) continue;
-        anomalies +=
-            (anomalies.size() > 1 ? "," : "") + Json()
-                                                    .Number("line", static_cast<long long>(e.line))
-                                                    .Text("text", DescribeTraceEvent(e))
-                                                    .Done();
+    for (const AnomalyGroup* g : s.Groups()) {
+        Json a;
+        a.Number("line", static_cast<long long>(g->first_line));
+        if (g->first_part > 0) a.Number("part", g->first_part);
+        a.Number("count", static_cast<long long>(g->count));
+        if (g->count > 1) a.Number("last_line", static_cast<long long>(g->last_line));
+        a.Text("text", g->count > 1 ? g->what : g->first);
+        anomalies += (anomalies.size() > 1 ? "," : "") + a.Done();
     }
     anomalies += "]";
     return Json()
         .Text("event", "summary")
-        .Number("lines", static_cast<long long>(s.lines))
-        .Number("library_lines", static_cast<long long>(s.ours))
-        .Number("unparsed", static_cast<long long>(s.unparsed))
+        .Number("lines", static_cast<long long>(input.lines))
+        .Number("library_lines", static_cast<long long>(input.ours))
+        .Number("unparsed", static_cast<long long>(input.unparsed))
         .Raw("unparsed_lines", lines)
-        .Bool("matched_by_order", s.by_order)
+        .Bool("matched_by_order", input.by_order)
+        .Bool("by_text", input.by_text)
+        .Number("boots", input.boots)
         .Raw("ids", ids)
+        .Number("anomalies_total", static_cast<long long>(s.anomalies()))
         .Raw("anomalies", anomalies)
         .Done();
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "Summary.h"
 #include "TraceEvent.h"
 
 namespace zemril_trace {
@@ -13,6 +14,6 @@ namespace zemril_trace {
 std::string TraceEventJson(const TraceEvent& e);
 
 // The summary as one JSON object, without a newline.
-std::string TraceSummaryJson(const TraceResult& r);
+std::string TraceSummaryJson(const Summary& s, const InputCounts& input);
 
 }  // namespace zemril_trace

@@ -207,6 +207,8 @@ bool Read(const Field* f, Record* r) {
             break;
         case Text::ARRIVED:
             r->id = AsId(f[0].number);
+            r->pointer = f[1].value;
+            r->pointer_null = f[1].null;
             r->length = f[2].value;
             break;
         case Text::UNKNOWN_ID:
@@ -235,6 +237,8 @@ bool Read(const Field* f, Record* r) {
         case Text::REQUEST:
             r->id = AsId(f[0].number);
             r->number = f[2].number;
+            r->pointer = f[3].value;
+            r->pointer_null = f[3].null;
             break;
         case Text::INVALID_LENGTH:
             r->number = f[0].number;

@@ -51,7 +51,7 @@ struct Record {
     long long number;  // data_len, a response's status
     uint64_t length;
     unsigned int channel;
-    uint64_t pointer;
+    uint64_t pointer;  // RegisterCallback's callback, a request's callback, an arrival's data
     bool pointer_null;
     const char* word;  // a 4101 state's name or an entry point's, from a static table
     unsigned char byte;

@@ -10,63 +10,101 @@ using zemril_common::StringPrintf;
 namespace {
 
 std::string CountLine(const IdCounts& c) {
-    return StringPrintf("%8lu %7lu %8lu  %9lu %7lu %7lu %7lu  %9lu", c.accepted, c.refused,
-                        c.not_sent, c.forwarded, c.decoded, c.dropped, c.unknown, c.responses);
+    return StringPrintf("%8lu %7lu %7lu %8lu %9lu  %9lu %7lu %7lu %7lu %9lu  %9lu", c.accepted,
+                        c.refused, c.invalid, c.not_sent, c.undecided, c.forwarded, c.decoded,
+                        c.dropped, c.unknown, c.undecided_indications, c.responses);
 }
 
-std::string Where(const TraceEvent& e) { return StringPrintf("line %zu", e.line); }
+// "paired 12, median 3.0 ms, max 9.1 ms", for ids whose responses were paired.
+std::string LatencyLine(const IdCounts& c) {
+    if (c.paired == 0 && c.unanswered == 0) return "";
+    std::string out = StringPrintf("paired %lu", c.paired);
+    if (!c.latencies.empty()) {
+        out += ", median " + Duration(c.MedianLatency()) + ", max " + Duration(c.MaxLatency());
+    }
+    if (c.unanswered > 0) out += StringPrintf(", %lu unanswered", c.unanswered);
+    return out;
+}
+
+std::string Where(unsigned part, size_t line) {
+    return part > 0 ? StringPrintf("part %u line %zu", part, line) : StringPrintf("line %zu", line);
+}
 
 }  // namespace
 
-std::string TraceHeader(const TraceResult& r) {
+std::string TraceHeader(const InputCounts& input, bool columns) {
     std::string out;
-    if (r.summary.by_order) {
+    if (input.by_order) {
         out +=
             "note: some lines carry no thread id (logcat's time or brief format): their\n"
             "outcomes are matched by order within each process, not by thread\n\n";
     }
-    return out + "time                  pid    tid  event\n";
+    if (input.by_text) {
+        out +=
+            "note: some lines carry no tag (logcat's raw or thread format): they are taken for\n"
+            "the library's by their text alone, and marked [by text]\n\n";
+    }
+    return columns ? out + "time                  pid    tid  event\n" : out;
 }
 
-std::string TraceSummaryText(const TraceResult& r) {
-    const TraceSummary& s = r.summary;
+std::string TraceSummaryText(const Summary& s, const InputCounts& input) {
     std::string out = "\nSummary per message id\n";
-    if (s.ids.empty()) {
+    if (s.ids().empty()) {
         out += "  no requests, indications or responses\n";
     } else {
-        out += "              ------ requests -------  --------- indications ----------\n";
         out +=
-            "          id  accepted refused not-sent  forwarded decoded dropped unknown  "
-            "responses  name\n";
-        for (const auto& entry : s.ids) {
+            "              ------------- requests ---------------  ------------ indications "
+            "-------------\n";
+        out +=
+            "          id  accepted refused invalid not-sent undecided  forwarded decoded dropped "
+            "unknown undecided  responses  name\n";
+        for (const auto& entry : s.ids()) {
             out += StringPrintf("  %10u ", entry.first) + CountLine(entry.second) + "  " +
                    IdName(entry.first, entry.second) + "\n";
         }
         out +=
             "  (responses: those ZEMRilClient_OnResponse logged; a caller's own callback logs "
             "none)\n";
+        bool latency = false;
+        for (const auto& entry : s.ids()) {
+            const std::string line = LatencyLine(entry.second);
+            if (line.empty()) continue;
+            if (!latency) out += "\nResponses paired with their requests\n";
+            latency = true;
+            out += StringPrintf("  %10u  ", entry.first) + line + "  " +
+                   IdName(entry.first, entry.second) + "\n";
+        }
     }
 
-    std::vector<const TraceEvent*> anomalies;
-    for (const TraceEvent& e : r.events) {
-        if (IsAnomaly(e)) anomalies.push_back(&e);
-    }
-    const size_t count = anomalies.size() + (s.unparsed > 0 ? 1 : 0);
+    const std::vector<const AnomalyGroup*> groups = s.Groups();
+    const size_t count = groups.size() + (input.unparsed > 0 ? 1 : 0);
     out += count == 0 ? "\nAnomalies: none\n" : StringPrintf("\nAnomalies (%zu)\n", count);
-    for (const TraceEvent* e : anomalies) {
-        out += "  " + Where(*e) + "  " + TraceEventLine(*e) + "\n";
-    }
-    if (s.unparsed > 0) {
-        out +=
-            StringPrintf("  %llu line%s of the library's tags not understood: line%s", s.unparsed,
-                         s.unparsed == 1 ? "" : "s", s.unparsed_lines.size() == 1 ? "" : "s");
-        for (size_t i = 0; i < s.unparsed_lines.size(); ++i) {
-            out += StringPrintf("%s %zu", i == 0 ? "" : ",", s.unparsed_lines[i]);
+    for (const AnomalyGroup* g : groups) {
+        if (g->count == 1) {
+            out += "  " + Where(g->first_part, g->first_line) + "  " + g->first + "\n";
+        } else {
+            out += "  " + g->what + StringPrintf(": %lu times, ", g->count) +
+                   (g->first_part == g->last_part
+                        ? StringPrintf("lines %zu to %zu", g->first_line, g->last_line)
+                        : Where(g->first_part, g->first_line) + " to " +
+                              Where(g->last_part, g->last_line)) +
+                   "\n";
         }
-        out += s.unparsed > s.unparsed_lines.size() ? ", ...\n" : "\n";
     }
-    out += StringPrintf("\n%llu lines read, %llu of the library's understood, %llu not\n", s.lines,
-                        s.ours, s.unparsed);
+    if (s.groups_left_out() > 0) {
+        out += StringPrintf("  and %lu more of kinds not listed\n", s.groups_left_out());
+    }
+    if (input.unparsed > 0) {
+        out += StringPrintf("  %llu line%s of the library's tags not understood: line%s",
+                            input.unparsed, input.unparsed == 1 ? "" : "s",
+                            input.unparsed_lines.size() == 1 ? "" : "s");
+        for (size_t i = 0; i < input.unparsed_lines.size(); ++i) {
+            out += StringPrintf("%s %zu", i == 0 ? "" : ",", input.unparsed_lines[i]);
+        }
+        out += input.unparsed > input.unparsed_lines.size() ? ", ...\n" : "\n";
+    }
+    out += StringPrintf("\n%llu lines read, %llu of the library's understood, %llu not\n",
+                        input.lines, input.ours, input.unparsed);
     return out;
 }
 

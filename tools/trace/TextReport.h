@@ -5,15 +5,17 @@
 
 #include <string>
 
+#include "Summary.h"
 #include "TraceEvent.h"
 
 namespace zemril_trace {
 
 // What comes before the events: a note when outcomes were matched by order, and the
 // column names.
-std::string TraceHeader(const TraceResult& r);
+// `columns`: with the column names, which come once, before the first event.
+std::string TraceHeader(const InputCounts& input, bool columns = true);
 
 // The table per message id, the anomalies and the count of lines not understood.
-std::string TraceSummaryText(const TraceResult& r);
+std::string TraceSummaryText(const Summary& s, const InputCounts& input);
 
 }  // namespace zemril_trace

@@ -1,14 +1,18 @@
 #pragma once
 
-// The library's story in a log: text in, events out. Every event is recognised from the
-// exact texts the library logs, and lines are tied together per thread where the format
-// carries a thread id (per process, in order, where it does not), so that concurrent
-// senders and the radio client library's thread never get each other's outcome.
+// The library's story in a log: text in, events out. Every line is taken apart
+// (LogLine.h), the library's recognised from its own texts (LibraryTexts.h) and the
+// platform's crash and dropped-lines lines from theirs (PlatformLines.h); the story
+// (Story.h) ties them together per thread and sends its events out through a Timeline.
 //
-// No I/O: the reader takes bytes in any chunks and keeps at most one line of bounded
-// length besides a small record per line of the library's, so any input is safe. The
-// main and radio buffers may come mixed or one after the other: at the end the reader
-// puts them together by time and then tells the story.
+// A log is read as one stream, in its own order, which is the truth: lines are never
+// reordered by their clock. Streams that were taken apart and put one after the other (a
+// bug report's sections, a buffer dumped after another) are merged by time, each in its
+// own order; a clock that goes back inside a stream is told, and the merge stays right
+// across it. A log that is one stream is read with bounded memory, however long; a merge
+// holds the library's lines of every stream until the input ends.
+//
+// No I/O: the reader takes bytes in any chunks.
 
 #include <stddef.h>
 
@@ -17,6 +21,9 @@
 #include <vector>
 
 #include "LibraryTexts.h"
+#include "Story.h"
+#include "Summary.h"
+#include "Timeline.h"
 #include "TraceEvent.h"
 
 namespace zemril_trace {
@@ -25,30 +32,97 @@ class TraceReader {
   public:
     // Longer lines are cut here: none of the library's comes near it.
     static constexpr size_t kMaxLineLength = 4096;
+    // The clock is told to go back only by at least this much: less is the jitter of
+    // logd's own merge of its buffers.
+    static constexpr double kClockStepSeconds = 1.0;
 
-    TraceReader();
+    enum Mode {
+        kStream,  // one stream: told as it is read
+        kMerge,   // streams taken apart: held and merged by time at the end
+    };
+
+    TraceReader(Timeline::Order order, Timeline::Sink sink, Mode mode = kStream);
     ~TraceReader();
     TraceReader(const TraceReader&) = delete;
     TraceReader& operator=(const TraceReader&) = delete;
 
+    // A new part of the input (an archive's member): its lines count from 1, and it is a
+    // stream of its own.
+    void BeginPart(const std::string& name);
     // Reads the next `size` bytes of the log.
     void Feed(const char* data, size_t size);
-    // Reads a last line without its newline and tells the story. Once only.
-    TraceResult Finish();
+    // The input ends: a last line without its newline is read, and the story told to its
+    // end. Once only.
+    void Finish();
+    // Tells, as undecided for now, what has waited since before `before`.
+    void Settle(Timeline::Clock::time_point before) { mTimeline.SettleBefore(before); }
+
+    const InputCounts& input() const { return mInput; }
+    // How many events wait for what decides them.
+    size_t held() const { return mTimeline.held(); }
 
   private:
-    void Line(std::string_view line, bool cut);
+    struct Stream {
+        int boot = 0;
+        bool held_back = false;  // an ignored bug report section
+        bool timed = false;
+        LogTime last;
+        double offset = 0;  // seconds added to its times, so that a merge sees them go on
+        std::vector<StoryLine> lines;
+    };
 
+    void Line(std::string_view text, bool cut);
+    void Mark(std::string_view text);
+    void NewStream(int boot);
+    void Take(StoryLine l);
+    void Merge();
+    double Key(const StoryLine& l) const;
+
+    Timeline mTimeline;
+    Story mStory;
+    Mode mMode;
+    InputCounts mInput;
     std::string mPartial;
     bool mCut = false;
-    unsigned long long mLineNumber = 0;
-    unsigned long long mUnparsed = 0;
-    std::vector<size_t> mUnparsedLines;
-    std::vector<Record> mMain;
-    std::vector<Record> mRadio;
+    unsigned mPart = 0;
+    size_t mLineNumber = 0;
+    std::vector<Stream> mStreams;
+    // A logcat "beginning of" line just read: whether the next timed line goes back tells
+    // whether it begins another dump.
+    bool mAfterMarker = false;
+    bool mTold = false;  // lines went to the story already
 };
 
-// The story in a whole text at once.
+// What ReadTrace gives: the final word on every event, in order, and the counts.
+struct TraceResult {
+    std::vector<TraceEvent> events;
+    Summary summary;
+    InputCounts input;
+};
+
+// The story in a whole text at once, read as a file is: in the order of the events'
+// first lines, its streams found and merged first.
 TraceResult ReadTrace(std::string_view text);
+
+// Whether a log holds streams taken apart, which must be merged: a bug report's sections,
+// or a buffer dumped after another (logcat's "beginning of" it, followed by a line older
+// than the library's last before it). Reads the log in chunks, holding one line.
+class StreamScan {
+  public:
+    void Feed(const char* data, size_t size);
+    bool Found();
+
+  private:
+    void Line(std::string_view line);
+
+    std::string mPartial;
+    std::string mPrevious;  // the last line of the library's tags
+    LogTime mBefore;
+    bool mAfterMarker = false;
+    bool mFound = false;
+};
+
+// The same for a whole text.
+bool HasSeparateStreams(std::string_view text);
 
 }  // namespace zemril_trace

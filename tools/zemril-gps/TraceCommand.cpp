@@ -1,45 +1,187 @@
 // trace: reads a log, prints the story. Nothing here loads a library, so the command runs
 // wherever the tool does, on logs taken elsewhere.
+//
+// A file is read whole, its events told in the order their first lines came. Standard
+// input that is not a file (a pipe from adb logcat, a terminal) is read as it comes: each
+// event is told as soon as the line that decides it arrives, an undecided one after the
+// settle time, and Ctrl-C tells the summary so far.
 
 #include <errno.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <poll.h>
+#include <signal.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
 
 #include "CommandLine.h"
 #include "Commands.h"
 #include "EventText.h"
 #include "JsonReport.h"
+#include "Selection.h"
+#include "Summary.h"
 #include "TextReport.h"
 #include "TraceReader.h"
 
 namespace zemril_tool {
 namespace {
 
+using zemril_trace::InputCounts;
+using zemril_trace::Selection;
+using zemril_trace::Summary;
+using zemril_trace::Timeline;
 using zemril_trace::TraceEvent;
 using zemril_trace::TraceReader;
-using zemril_trace::TraceResult;
+
+constexpr unsigned long long kDefaultSettleMs = 2000;
+constexpr unsigned long long kMaxSettleMs = 3600000;
+constexpr size_t kChunk = 1 << 16;
+constexpr int kExitInterrupted = 130;
 
 const char kTraceHelp[] =
-    "usage: zemril-gps trace [FILE] [--json]\n"
+    "usage: zemril-gps trace [FILE] [--json] [--id ID[,ID...]] [--pid PID]\n"
+    "                        [--since TIME] [--until TIME] [--anomalies] [--settle MS]\n"
     "\n"
-    "Reads Android log text from FILE (standard input when none or -) and prints what\n"
-    "libzemril-gps did, one line per event in time order: the radio client binding's\n"
-    "load, each RegisterCallback, GpsOpen and GpsClose, each request with its outcome,\n"
-    "each indication with its fate, each response ZEMRilClient_OnResponse logged; then a\n"
-    "table per message id and the anomalies (failed loads and opens, sends not accepted,\n"
-    "indications dropped or outside the catalogue, lines not understood).\n"
+    "Reads an Android log from FILE (standard input when none or -) and prints what\n"
+    "libzemril-gps did, one line per event: the radio client binding's load, each\n"
+    "RegisterCallback, GpsOpen and GpsClose, each request with its outcome, each\n"
+    "indication with its fate, each response ZEMRilClient_OnResponse logged, with the\n"
+    "request it answers; the crashes, dropped lines and clock steps of the processes that\n"
+    "logged them; then a table per message id and the anomalies, grouped. Where the log\n"
+    "does not decide an outcome, it says so and why.\n"
     "\n"
-    "It reads logcat's threadtime (adb logcat -b main -b radio -v threadtime, bug\n"
-    "reports), time and brief formats and the host liblog's standard error, detected per\n"
-    "line; the main and radio buffers may be mixed or one after the other. Lines of\n"
-    "other tags are skipped. Lines are tied together per thread; where the format has no\n"
-    "thread id (time, brief), outcomes are matched by order within each process, and the\n"
-    "output says so. The whole input is read before anything is printed.\n"
+    "It reads logcat's text formats (adb logcat -b main -b radio -v threadtime), bug\n"
+    "reports and the host liblog's standard error. A file is read whole and its events\n"
+    "told in the order of their first lines; standard input that is not a file is read\n"
+    "as it comes, each event told once decided (docs/trace.md).\n"
     "\n"
-    "  --json  one JSON object per event, then one summary object (docs/trace.md)\n"
+    "  --json         one JSON object per event, then one summary object\n"
+    "  --id ID,...    only the events of these message ids\n"
+    "  --pid PID      only the events of this process\n"
+    "  --since TIME   only the events from TIME on, as the log writes times\n"
+    "  --until TIME   only the events up to TIME\n"
+    "  --anomalies    only the anomalies\n"
+    "  --settle MS    read as it comes: tell an event undecided after MS ms (2000)\n"
     "\n"
-    "Exit code: 0 when the log was read, anomalies or not; 1 when it cannot be read; 2\n"
-    "for bad arguments.\n";
+    "Exit code: 0 when the log was read, anomalies or not (also when the output's reader\n"
+    "left); 1 when it cannot be read, holds no line of the library's, or the output cannot\n"
+    "be written; 2 for bad arguments; 130 when Ctrl-C stopped it.\n";
+
+volatile sig_atomic_t gInterrupted = 0;
+
+void OnSigint(int) { gInterrupted = 1; }
+
+// Where the story goes: the events selected, in words or JSON, and their summary. A write
+// that fails stops the command: a reader gone (EPIPE) quietly, anything else with a message.
+class Output {
+  public:
+    Output(bool json, const Selection& selection) : mJson(json), mSelection(selection) {}
+
+    void Event(const TraceEvent& e, bool counts) {
+        if (!mSelection.Selects(e)) return;
+        if (counts) mSummary.Add(e);
+        // What an event rests on that the format lacks is said once, before the first
+        // event that rests on it.
+        InputCounts notes;
+        notes.by_order = e.by_order && !mInput.by_order;
+        notes.by_text = e.by_text && !mInput.by_text;
+        if (!mHeader || notes.by_order || notes.by_text) {
+            if (!mJson) Write(zemril_trace::TraceHeader(notes, !mHeader));
+            mHeader = true;
+        }
+        mInput.by_order = mInput.by_order || e.by_order;
+        mInput.by_text = mInput.by_text || e.by_text;
+        Write((mJson ? zemril_trace::TraceEventJson(e) : zemril_trace::TraceEventLine(e)) + "\n");
+    }
+    void Header() {
+        if (!mHeader && !mJson) Write(zemril_trace::TraceHeader(InputCounts{}, true));
+        mHeader = true;
+    }
+    void Totals(InputCounts input) {
+        input.by_order = mInput.by_order;
+        input.by_text = mInput.by_text;
+        Write(mJson ? zemril_trace::TraceSummaryJson(mSummary, input) + "\n"
+                    : zemril_trace::TraceSummaryText(mSummary, input));
+        if (fflush(stdout) != 0) Failed();
+    }
+    bool failed() const { return mFailed; }
+    bool gone() const { return mGone; }
+
+  private:
+    void Write(const std::string& text) {
+        if (mFailed) return;
+        if (fwrite(text.data(), 1, text.size(), stdout) != text.size()) Failed();
+    }
+    void Failed() {
+        if (mFailed) return;
+        mFailed = true;
+        mGone = errno == EPIPE;
+        if (!mGone) {
+            fprintf(stderr, "zemril-gps: trace: writing the output failed: %s\n", strerror(errno));
+        }
+    }
+
+    bool mJson;
+    const Selection& mSelection;
+    Summary mSummary;
+    InputCounts mInput;  // what was said of the events so far
+    bool mHeader = false;
+    bool mFailed = false;
+    bool mGone = false;
+};
+
+bool ParseIds(const char* text, std::vector<unsigned int>* out) {
+    std::string s(text);
+    size_t start = 0;
+    while (start <= s.size()) {
+        size_t comma = s.find(',', start);
+        if (comma == std::string::npos) comma = s.size();
+        unsigned long long id = 0;
+        if (!ParseNumber(s.substr(start, comma - start).c_str(), UINT_MAX, &id)) return false;
+        out->push_back(static_cast<unsigned int>(id));
+        start = comma + 1;
+    }
+    return !out->empty();
+}
+
+// Reads `fd` to its end into `reader`; false with errno on a read error.
+bool ReadAll(int fd, TraceReader* reader, zemril_trace::StreamScan* scan, const Output* out) {
+    static char buffer[kChunk];
+    for (;;) {
+        if (gInterrupted || (out != nullptr && out->failed())) return true;
+        const ssize_t n = read(fd, buffer, sizeof(buffer));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) return true;
+        if (reader != nullptr) reader->Feed(buffer, static_cast<size_t>(n));
+        if (scan != nullptr) scan->Feed(buffer, static_cast<size_t>(n));
+    }
+}
+
+// Reads standard input as it comes, telling what waited longer than `settle` undecided.
+bool ReadLive(TraceReader* reader, std::chrono::milliseconds settle, const Output& out) {
+    static char buffer[kChunk];
+    const auto tick = std::chrono::milliseconds(settle.count() < 100 ? settle.count() : 100);
+    for (;;) {
+        if (gInterrupted || out.failed()) return true;
+        pollfd p = {STDIN_FILENO, POLLIN, 0};
+        const int ready = poll(&p, 1, static_cast<int>(tick.count()));
+        if (ready < 0 && errno != EINTR) return false;
+        if (ready > 0) {
+            const ssize_t n = read(STDIN_FILENO, buffer, sizeof(buffer));
+            if (n < 0 && errno != EINTR && errno != EAGAIN) return false;
+            if (n == 0) return true;
+            if (n > 0) reader->Feed(buffer, static_cast<size_t>(n));
+        }
+        reader->Settle(Timeline::Clock::now() - settle);
+    }
+}
 
 }  // namespace
 
@@ -51,11 +193,40 @@ int RunTrace(int argc, char** argv) {
     }
     const char* path = nullptr;
     bool json = false;
+    Selection selection;
+    unsigned long long settle_ms = kDefaultSettleMs;
     for (int i = 0; i < argc; ++i) {
         const char* word = argv[i];
+        const bool has_value = i + 1 < argc;
         if (strcmp(word, "--json") == 0) {
             json = true;
-        } else if (word[0] == '-' && word[1] != '\0') {
+        } else if (strcmp(word, "--anomalies") == 0) {
+            selection.anomalies_only = true;
+        } else if (strcmp(word, "--id") == 0) {
+            if (!has_value || !ParseIds(argv[++i], &selection.ids)) {
+                return UsageError(kCommand,
+                                  "--id needs ids from 0 to 4294967295, such as 210,4007");
+            }
+        } else if (strcmp(word, "--pid") == 0) {
+            unsigned long long pid = 0;
+            if (!has_value || !ParseNumber(argv[++i], LONG_MAX, &pid)) {
+                return UsageError(kCommand, "--pid needs a process id");
+            }
+            selection.pid = static_cast<long>(pid);
+        } else if (strcmp(word, "--since") == 0 || strcmp(word, "--until") == 0) {
+            zemril_trace::SelectionTime* t = word[2] == 's' ? &selection.since : &selection.until;
+            if (!has_value || !zemril_trace::ParseSelectionTime(argv[++i], t)) {
+                return UsageError(kCommand,
+                                  "%s needs a time as the log writes it, such as '12-30 06:28:47' "
+                                  "or 123.456",
+                                  word);
+            }
+        } else if (strcmp(word, "--settle") == 0) {
+            int exit_code = kExitUsage;
+            if (!OptionValue(kCommand, argc, argv, &i, 0, kMaxSettleMs, &settle_ms, &exit_code)) {
+                return exit_code;
+            }
+        } else if (IsOption(word)) {
             return UsageError(kCommand, "unknown option '%s'", Quote(word).c_str());
         } else if (path == nullptr) {
             path = word;
@@ -65,38 +236,76 @@ int RunTrace(int argc, char** argv) {
     }
     if (path != nullptr && path[0] == '\0') return UsageError(kCommand, "empty file name");
 
+    // A reader of the output that leaves is a write error, not a death by signal.
+    signal(SIGPIPE, SIG_IGN);
+    struct sigaction on_int = {};
+    on_int.sa_handler = OnSigint;
+    sigemptyset(&on_int.sa_mask);
+    sigaction(SIGINT, &on_int, nullptr);
+
     const bool from_stdin = path == nullptr || strcmp(path, "-") == 0;
-    FILE* in = from_stdin ? stdin : fopen(path, "rb");
-    if (in == nullptr) {
-        fprintf(stderr, "zemril-gps: trace: cannot read '%s': %s\n", Quote(path).c_str(),
-                strerror(errno));
+    const int fd = from_stdin ? STDIN_FILENO : open(path, O_RDONLY | O_CLOEXEC);
+    const std::string name = from_stdin ? "standard input" : "'" + Quote(path) + "'";
+    if (fd < 0) {
+        fprintf(stderr, "zemril-gps: trace: cannot read %s: %s\n", name.c_str(), strerror(errno));
         return kExitFailed;
     }
-    TraceReader reader;
-    static char buffer[1 << 16];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), in)) > 0) reader.Feed(buffer, n);
-    const bool failed = ferror(in) != 0;
-    const int read_errno = errno;
-    if (!from_stdin) fclose(in);
-    if (failed) {
-        fprintf(stderr, "zemril-gps: trace: cannot read '%s': %s\n",
-                from_stdin ? "standard input" : Quote(path).c_str(), strerror(read_errno));
-        return kExitFailed;
+    struct stat st = {};
+    const bool whole = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (from_stdin && isatty(STDIN_FILENO)) {
+        fprintf(stderr,
+                "zemril-gps: trace: reading the log from standard input (end it with Ctrl-D, or "
+                "give a file: zemril-gps trace FILE)\n");
     }
 
-    const TraceResult result = reader.Finish();
-    if (json) {
-        for (const TraceEvent& e : result.events)
-            printf("%s\n", zemril_trace::TraceEventJson(e).c_str());
-        printf("%s\n", zemril_trace::TraceSummaryJson(result).c_str());
-    } else {
-        fputs(zemril_trace::TraceHeader(result).c_str(), stdout);
-        for (const TraceEvent& e : result.events)
-            printf("%s\n", zemril_trace::TraceEventLine(e).c_str());
-        fputs(zemril_trace::TraceSummaryText(result).c_str(), stdout);
+    // A file is looked through first for streams to merge, then read again.
+    TraceReader::Mode mode = TraceReader::kStream;
+    if (whole) {
+        zemril_trace::StreamScan scan;
+        if (!ReadAll(fd, nullptr, &scan, nullptr) || lseek(fd, 0, SEEK_SET) != 0) {
+            fprintf(stderr, "zemril-gps: trace: cannot read %s: %s\n", name.c_str(),
+                    strerror(errno));
+            if (!from_stdin) close(fd);
+            return kExitFailed;
+        }
+        if (scan.Found()) mode = TraceReader::kMerge;
     }
-    return kExitOk;
+
+    Output out(json, selection);
+    TraceReader reader(
+        whole ? Timeline::kByFirstLine : Timeline::kAsDecided,
+        [&out](const TraceEvent& e, bool counts) { out.Event(e, counts); }, mode);
+    const bool read = whole ? ReadAll(fd, &reader, nullptr, &out)
+                            : ReadLive(&reader, std::chrono::milliseconds(settle_ms), out);
+    const int read_errno = errno;
+    if (!from_stdin) close(fd);
+    if (!read) {
+        fprintf(stderr, "zemril-gps: trace: cannot read %s: %s\n", name.c_str(),
+                strerror(read_errno));
+        return kExitFailed;
+    }
+    if (out.gone()) return kExitOk;
+    if (gInterrupted) {
+        out.Totals(reader.input());
+        fprintf(stderr, "zemril-gps: trace: interrupted: %zu events not decided yet\n",
+                reader.held());
+        return kExitInterrupted;
+    }
+    reader.Finish();
+    if (out.gone()) return kExitOk;
+    const InputCounts& input = reader.input();
+    if (input.ours == 0 && input.unparsed == 0) {
+        fprintf(stderr,
+                "zemril-gps: trace: no line of libzemril-gps in %s: %llu lines, none of its tags "
+                "(LibZEMRil-Gps, libzemril-client); take the main and radio buffers: adb logcat "
+                "-b main -b radio\n",
+                name.c_str(), input.lines);
+        return kExitFailed;
+    }
+    out.Header();
+    out.Totals(input);
+    if (out.gone()) return kExitOk;
+    return out.failed() ? kExitFailed : kExitOk;
 }
 
 }  // namespace zemril_tool
