@@ -158,8 +158,9 @@ std::string Duration(double seconds) {
     if (seconds < 1) return StringPrintf("%.1f ms", seconds * 1000);
     if (seconds < 120) return StringPrintf("%.1f s", seconds);
     const long long whole = llround(seconds);
-    if (whole < 7200) return StringPrintf("%lld min %lld s", whole / 60, whole % 60);
-    return StringPrintf("%lld h %lld min", whole / 3600, whole / 60 % 60);
+    if (whole < 3600) return StringPrintf("%lld min %lld s", whole / 60, whole % 60);
+    if (whole < 2 * 86400) return StringPrintf("%lld h %lld min", whole / 3600, whole / 60 % 60);
+    return StringPrintf("%lld d %lld h", whole / 86400, whole / 3600 % 24);
 }
 
 const char* RequestName(unsigned int id) {

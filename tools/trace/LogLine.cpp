@@ -277,9 +277,30 @@ double LogTime::SecondsSince(const LogTime& earlier) const {
            (static_cast<double>(nanos) - static_cast<double>(earlier.nanos)) / 1e9;
 }
 
+// Another tag's threadtime line, taken apart: TIME PID TID P TAG: msg.
+void ReadOtherThreadtime(std::string_view text, LogLine* out) {
+    Cursor c(text);
+    LogLine line;
+    if (!ReadTime(c, true, &line.time) || c.Spaces() == 0 || !c.Id(&line.pid) || c.Spaces() == 0 ||
+        !c.Id(&line.tid) || c.Spaces() == 0 || !c.Priority(&line.priority) || !c.Char(' ')) {
+        return;
+    }
+    const std::string_view rest = c.Rest();
+    const size_t colon = rest.find(": ");
+    if (colon == std::string_view::npos) return;
+    std::string_view tag = rest.substr(0, colon);
+    while (!tag.empty() && tag.back() == ' ') tag.remove_suffix(1);
+    line.format = LogFormat::kThreadtime;
+    line.tag = LogTag::kOther;
+    line.tag_text = tag;
+    line.message = TrimEnd(rest.substr(colon + 2));
+    *out = line;
+}
+
 LineKind ReadLogLine(std::string_view text, LogLine* out) {
     if (text.find(kGpsTag) == std::string_view::npos &&
         text.find(kClientTag) == std::string_view::npos) {
+        ReadOtherThreadtime(text, out);
         return LineKind::kOther;
     }
     LogLine line;
@@ -291,8 +312,10 @@ LineKind ReadLogLine(std::string_view text, LogLine* out) {
             return LineKind::kOurs;
         }
     }
-    return TagInPlace(text, kGpsTag) || TagInPlace(text, kClientTag) ? LineKind::kMalformed
-                                                                     : LineKind::kOther;
+    if (TagInPlace(text, kGpsTag) || TagInPlace(text, kClientTag)) return LineKind::kMalformed;
+    // Another tag's line that names one of ours, as a crash's backtrace does.
+    ReadOtherThreadtime(text, out);
+    return LineKind::kOther;
 }
 
 }  // namespace zemril_trace

@@ -626,7 +626,8 @@ void Story::Platform(const StoryLine& l) {
         if (r.kind == PlatformRecord::kDumpEnd) mDumps.erase(it);
     }
     about.pid = pid;
-    about.tid = r.kind == PlatformRecord::kFatalSignal || r.kind == PlatformRecord::kDumpHeader
+    about.tid = r.kind == PlatformRecord::kFatalSignal || r.kind == PlatformRecord::kDumpHeader ||
+                        r.kind == PlatformRecord::kDropped
                     ? r.tid
                     : -1;
     const ProcessKey key{l.boot, pid};

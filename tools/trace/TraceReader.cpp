@@ -161,8 +161,7 @@ void TraceReader::Take(StoryLine l) {
     if (l.time.known()) {
         // logcat's "beginning of" a buffer, followed by a line older than the last: a
         // dump of that buffer after the dump of another, in the same file.
-        if (mAfterMarker && s->timed && l.time.Before(s->last) &&
-            s->last.SecondsSince(l.time) >= kClockStepSeconds) {
+        if (mAfterMarker && s->timed && l.time.kind == s->last.kind && l.time.Before(s->last)) {
             if (!mTold) mMode = kMerge;
             if (mMode == kMerge) {
                 NewStream(s->boot);
@@ -289,8 +288,7 @@ void StreamScan::Line(std::string_view line) {
         LogLine l;
         ReadLogLine(line, &l);
         if (l.time.known()) {
-            if (mBefore.known() && l.time.kind == mBefore.kind && l.time.Before(mBefore) &&
-                mBefore.SecondsSince(l.time) >= TraceReader::kClockStepSeconds) {
+            if (mBefore.known() && l.time.kind == mBefore.kind && l.time.Before(mBefore)) {
                 mFound = true;
             }
             mAfterMarker = false;

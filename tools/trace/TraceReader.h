@@ -106,7 +106,8 @@ TraceResult ReadTrace(std::string_view text);
 
 // Whether a log holds streams taken apart, which must be merged: a bug report's sections,
 // or a buffer dumped after another (logcat's "beginning of" it, followed by a line older
-// than the library's last before it). Reads the log in chunks, holding one line.
+// than the library's last before it: logcat's own merge of buffers never goes back).
+// Reads the log in chunks, holding one line.
 class StreamScan {
   public:
     void Feed(const char* data, size_t size);
