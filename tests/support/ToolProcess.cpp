@@ -1,5 +1,6 @@
 #include "ToolProcess.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -55,7 +56,7 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 }  // namespace
 
 ToolProcess::ToolProcess(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                         const std::string& input) {
+                         const std::string& input, const std::string& output) {
     std::vector<std::string> argv = Words(ZEMRIL_TOOL_LAUNCHER);
     argv.push_back(ZEMRIL_GPS_TOOL);
     argv.insert(argv.end(), args.begin(), args.end());
@@ -71,17 +72,37 @@ ToolProcess::ToolProcess(const std::vector<std::string>& args, const std::vector
         close(out_pipe[1]);
         return;
     }
+    int in_pipe[2] = {-1, -1};
+    const bool piped = input == kPipedInput;
+    // A tool that leaves before the test stops writing to it must not end the test.
+    if (piped) signal(SIGPIPE, SIG_IGN);
+    if (piped && pipe2(in_pipe, O_CLOEXEC) != 0) {
+        for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
+        return;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, input.empty() ? "/dev/null" : input.c_str(),
-                                     O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
+    if (piped) {
+        posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 0, input.empty() ? "/dev/null" : input.c_str(),
+                                         O_RDONLY, 0);
+    }
+    if (output.empty()) {
+        posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY, 0);
+    }
     posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
     pid_t pid = -1;
     const int rc = posix_spawnp(&pid, argv_p[0], &actions, nullptr, argv_p.data(), envp_p.data());
     posix_spawn_file_actions_destroy(&actions);
     close(out_pipe[1]);
     close(err_pipe[1]);
+    if (piped) {
+        close(in_pipe[0]);
+        mInFd = in_pipe[1];
+    }
     mOutFd = out_pipe[0];
     mErrFd = err_pipe[0];
     if (rc == 0) mPid = pid;
@@ -92,8 +113,30 @@ ToolProcess::~ToolProcess() {
         kill(mPid, SIGKILL);
         waitpid(mPid, nullptr, 0);
     }
+    if (mInFd >= 0) close(mInFd);
     if (mOutFd >= 0) close(mOutFd);
     if (mErrFd >= 0) close(mErrFd);
+}
+
+bool ToolProcess::WriteInput(const std::string& text) {
+    size_t done = 0;
+    while (mInFd >= 0 && done < text.size()) {
+        const ssize_t n = write(mInFd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return mInFd >= 0;
+}
+
+void ToolProcess::CloseInput() {
+    if (mInFd >= 0) close(mInFd);
+    mInFd = -1;
+}
+
+void ToolProcess::CloseOutput() {
+    if (mOutFd >= 0) close(mOutFd);
+    mOutFd = -1;
 }
 
 bool ToolProcess::Pump(int timeout_ms) {

@@ -24,11 +24,16 @@ struct ToolResult {
 
 class ToolProcess {
   public:
+    // Standard input from a pipe the test writes to (WriteInput) and closes (CloseInput).
+    static constexpr const char kPipedInput[] = "|";
+
     // Starts the tool with `args`, in this process's environment less
     // ZEMRIL_EMULATOR_SCENARIO, plus the "NAME=value" entries of `env`, reading the file
-    // `input` on its standard input (nothing when empty).
+    // `input` on its standard input (nothing when empty; a pipe for kPipedInput).
+    // `output`: a file for its standard output in place of the pipe the test reads.
     explicit ToolProcess(const std::vector<std::string>& args,
-                         const std::vector<std::string>& env = {}, const std::string& input = "");
+                         const std::vector<std::string>& env = {}, const std::string& input = "",
+                         const std::string& output = "");
     ~ToolProcess();
     ToolProcess(const ToolProcess&) = delete;
     ToolProcess& operator=(const ToolProcess&) = delete;
@@ -39,6 +44,11 @@ class ToolProcess {
     // The same for standard error.
     bool WaitForError(const std::string& text, std::chrono::milliseconds timeout = kToolPatience);
     void Signal(int signal_number);
+    // Writes to the tool's standard input (kPipedInput); false when the tool left.
+    bool WriteInput(const std::string& text);
+    void CloseInput();
+    // The test stops reading the tool's standard output, as `| head` does.
+    void CloseOutput();
     // Reads both streams to their end and waits for the exit; a tool still running after
     // `timeout` is killed.
     ToolResult Finish(std::chrono::milliseconds timeout = kToolPatience);
@@ -51,6 +61,7 @@ class ToolProcess {
                  std::chrono::milliseconds timeout);
 
     pid_t mPid = -1;
+    int mInFd = -1;
     int mOutFd = -1;
     int mErrFd = -1;
     std::string mOut;

@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <zemril-gps/ZEMRilGps.h>
@@ -426,6 +427,193 @@ TEST(TraceOfTheRealLibrary, TwoSendersAndTheModemThreadKeepTheirOwnOutcomes) {
     EXPECT_EQ(accepted.undecided, 1u);
     EXPECT_EQ(accepted.responses, static_cast<unsigned long>(kEach));
     EXPECT_EQ(accepted.paired, static_cast<unsigned long>(kEach));
+}
+
+// The tool left inside a call that does not return: the emulator holds it (a `block`
+// rule), and the tool is ended there, by SIGTERM (it leaves without closing) or SIGKILL
+// (killed inside the call). The log ends with the call begun: trace tells it undecided,
+// where it was, and never "accepted".
+TEST(TraceOfTheToolsRun, CallsTheLogEndsInsideAreToldUndecided) {
+    struct Blocked {
+        const char* name;
+        const char* scenario;
+        std::vector<std::string> args;
+        const char* held;  // what the emulator says it holds
+        int signal_number;
+        Told last;  // the story's last event
+    };
+    const std::vector<Blocked> rows = {
+        {"a send that hangs",
+         "block send 210\n",
+         {"send", "IndLppRequestAssistData", "0a"},
+         "RILC_Send of 210",
+         SIGTERM,
+         {"caller",
+          "request 210 IndLppRequestAssistData, 1 byte: no outcome: the log ends (last seen "
+          "inside RILC_Send)"}},
+        {"a send its process is killed inside",
+         "block send 210\n",
+         {"send", "IndLppRequestAssistData", "0a"},
+         "RILC_Send of 210",
+         SIGKILL,
+         {"caller",
+          "request 210 IndLppRequestAssistData, 1 byte: no outcome: the log ends (last seen "
+          "inside RILC_Send)"}},
+        {"an open that hangs",
+         "block open\n",
+         {"send", "210"},
+         "RILC_OpenV2",
+         SIGTERM,
+         {"caller",
+          "GpsOpen: did not return in the log: hung inside RILC_OpenV2, or the log ends"}},
+        {"a close that hangs",
+         "block close\non any respond 0\n",
+         {"send", "210"},
+         "RILC_Close",
+         SIGTERM,
+         {"caller",
+          "GpsClose: did not return in the log: hung inside RILC_Close, or the log ends"}},
+    };
+    for (const Blocked& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TestFile scenario(row.scenario, "-scenario");
+        ToolProcess tool(row.args, {LibraryPath("full"), scenario.ScenarioVariable()});
+        ASSERT_TRUE(
+            tool.WaitForError(std::string(row.held) + " blocks until another scenario plays"));
+        tool.Signal(row.signal_number);
+        const ToolResult run = tool.Finish();
+        EXPECT_EQ(run.exit_code, 128 + row.signal_number);
+        const TestFile log(run.err, "-log");
+
+        const ToolResult traced = RunTool({"trace", log.path()}, {NoLibraries()});
+        EXPECT_EQ(traced.exit_code, 0) << traced.err;
+        const std::vector<Told> story = EventLines(traced.out);
+        ASSERT_FALSE(story.empty()) << traced.out;
+        EXPECT_EQ(story.back(), row.last) << traced.out;
+        // And it is an anomaly.
+        EXPECT_GT(traced.out.rfind(row.last.what), traced.out.find("\nAnomalies")) << traced.out;
+    }
+}
+
+// A small log of two processes, for what trace is asked to select.
+std::string TwoProcesses() {
+    const auto line = [](const char* time, long pid, long tid, char p, const char* tag,
+                         const char* msg) {
+        char text[256];
+        snprintf(text, sizeof(text), "12-30 06:28:%s %5ld %5ld %c %s: %s\n", time, pid, tid, p, tag,
+                 msg);
+        return std::string(text);
+    };
+    const char* gps = "LibZEMRil-Gps";
+    return line("47.050", 1303, 1310, 'I', gps,
+                "RequestAGPS: msgId=212 data=0x1 data_len=1 callback=0x2") +
+           line("47.050", 1303, 1310, 'E', gps, "RequestAGPS() Fail in gZEMRILC_Send() ") +
+           line("47.060", 1303, 1310, 'I', gps,
+                "RequestAGPS: msgId=210 data=0x1 data_len=1 callback=0x2") +
+           line("47.061", 1303, 1310, 'I', gps, "GpsClose() gZEMRILC_Close() ... OK.") +
+           line("48.050", 2040, 2041, 'I', gps,
+                "RequestAGPS: msgId=212 data=0x1 data_len=1 callback=0x2") +
+           line("48.050", 2040, 2041, 'E', gps, "RequestAGPS() Fail in gZEMRILC_Send() ");
+}
+
+TEST(TraceOfTheToolsRun, TellsWhatItIsAskedFor) {
+    const TestFile log(TwoProcesses(), "-log");
+    struct Asked {
+        std::vector<std::string> options;
+        std::vector<std::string> events;  // the events' words, in order
+        std::string summary_row;          // a row the summary has
+    };
+    const std::string refused =
+        "request 212 LppGpsErrorInd, 1 byte = 3: refused by the radio client library";
+    const std::string accepted = "request 210 IndLppRequestAssistData, 1 byte = 0: accepted";
+    const std::string closed = "GpsClose = 0: closed";
+    const std::vector<Asked> rows = {
+        {{"--id", "212"}, {refused, refused}, "         212        0       2"},
+        {{"--id", "210,4007"}, {accepted}, "         210        1       0"},
+        {{"--pid", "2040"}, {refused}, "         212        0       1"},
+        {{"--since", "12-30 06:28:47.055", "--until", "12-30 06:28:48"}, {accepted, closed}, "210"},
+        {{"--anomalies"}, {refused, refused}, "212"},
+    };
+    for (const Asked& row : rows) {
+        std::vector<std::string> args = {"trace", log.path()};
+        args.insert(args.end(), row.options.begin(), row.options.end());
+        SCOPED_TRACE(args[2]);
+        const ToolResult r = RunTool(args, {NoLibraries()});
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        std::vector<std::string> events;
+        for (const Told& t : EventLines(r.out)) events.push_back(t.what);
+        EXPECT_EQ(events, row.events) << r.out;
+        EXPECT_NE(r.out.find(row.summary_row), std::string::npos) << r.out;
+        for (const std::string& id : {std::string("210"), std::string("212")}) {
+            const bool shown = r.out.find("request " + id) != std::string::npos;
+            EXPECT_EQ(r.out.find("\n         " + id + " ") != std::string::npos, shown) << r.out;
+        }
+    }
+    const ToolResult grouped = RunTool({"trace", log.path()}, {NoLibraries()});
+    EXPECT_NE(grouped.out.find("  request 212 LppGpsErrorInd: refused by the radio client "
+                               "library: 2 times, lines 1 to 5\n"),
+              std::string::npos)
+        << grouped.out;
+    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+             {"--id", "x"}, {"--pid"}, {"--since", "yesterday"}, {"--settle", "-1"}}) {
+        std::vector<std::string> args = {"trace", log.path()};
+        args.insert(args.end(), bad.begin(), bad.end());
+        const ToolResult r = RunTool(args, {NoLibraries()});
+        EXPECT_EQ(r.exit_code, 2) << bad[0] << r.err;
+    }
+}
+
+// Read as it comes: each event once its deciding line arrived, before the input ends; an
+// undecided one after the settle time; Ctrl-C tells the summary so far.
+TEST(TraceOfTheToolsRun, ReadsALogAsItComes) {
+    const std::string lines = TwoProcesses();
+    const size_t third = lines.find("12-30 06:28:47.060");
+    ToolProcess tool({"trace", "--settle", "0"}, {NoLibraries()}, ToolProcess::kPipedInput);
+    ASSERT_TRUE(tool.WriteInput(lines.substr(0, third)));
+    EXPECT_TRUE(tool.WaitForOutput("= 3: refused by the radio client library\n"));
+    // The next request has nothing after it yet: with no settle time it is told at once.
+    ASSERT_TRUE(tool.WriteInput(lines.substr(third, lines.find('\n', third) + 1 - third)));
+    EXPECT_TRUE(
+        tool.WaitForOutput("request 210 IndLppRequestAssistData, 1 byte: no outcome: none yet"));
+    ASSERT_TRUE(tool.WriteInput(lines.substr(lines.find('\n', third) + 1)));
+    EXPECT_TRUE(tool.WaitForOutput(
+        "(decided later) request 210 IndLppRequestAssistData, 1 byte = 0: accepted"));
+    tool.Signal(SIGINT);
+    const ToolResult r = tool.Finish();
+    EXPECT_EQ(r.exit_code, 130) << r.err;
+    EXPECT_NE(r.out.find("\nSummary per message id\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("interrupted"), std::string::npos) << r.err;
+}
+
+// Where the story cannot go: a reader that leaves ends the tool quietly at once, though
+// the log goes on; a full disk is an error.
+TEST(TraceOfTheToolsRun, OutputThatCannotBeWritten) {
+    const std::string lines = TwoProcesses();
+    {
+        ToolProcess tool({"trace"}, {NoLibraries()}, ToolProcess::kPipedInput);
+        ASSERT_TRUE(tool.WriteInput(lines));
+        EXPECT_TRUE(tool.WaitForOutput("refused"));
+        tool.CloseOutput();
+        // The next event goes nowhere: the tool ends, its input still open.
+        for (int i = 0; i < 100 && tool.WriteInput(lines); ++i) {
+        }
+        const ToolResult r = tool.Finish();
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+    }
+    const TestFile log(lines, "-log");
+    ToolProcess full({"trace", log.path()}, {NoLibraries()}, "", "/dev/full");
+    const ToolResult r = full.Finish();
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_NE(r.err.find("zemril-gps: trace: writing the output failed: No space left on device"),
+              std::string::npos)
+        << r.err;
+
+    const TestFile other("12-30 06:28:47.000   640   640 I ActivityManager: Start proc\n",
+                         "-other");
+    const ToolResult none = RunTool({"trace", other.path()}, {NoLibraries()});
+    EXPECT_EQ(none.exit_code, 1);
+    EXPECT_NE(none.err.find("no line of libzemril-gps"), std::string::npos) << none.err;
 }
 
 }  // namespace

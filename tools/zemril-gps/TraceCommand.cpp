@@ -116,7 +116,8 @@ class Output {
   private:
     void Write(const std::string& text) {
         if (mFailed) return;
-        if (fwrite(text.data(), 1, text.size(), stdout) != text.size()) Failed();
+        // Standard output is line-buffered: a write that fails shows in its error flag.
+        if (fwrite(text.data(), 1, text.size(), stdout) != text.size() || ferror(stdout)) Failed();
     }
     void Failed() {
         if (mFailed) return;
