@@ -53,10 +53,13 @@ std::string Response(const char* s, unsigned id) {
                    "), status(0), data(0x0x7b4c003000), length(2), channel(1)++") +
            Gps(s, 1320, "ZEMRilClient_OnResponse() Unkonwn msgId = " + std::to_string(id));
 }
-const std::string kOpen = Client("47.010", 1303, "Open") +
-                          Gps("47.011", 1303, "GpsOpen() gZEMRILC_Open() ... OK.") +
-                          Client("47.011", 1303, "RegisterUnsolicitedResponseHandler") +
-                          Gps("47.012", 1303, "GpsOpen() gZEMRILC_Open() ... OK.");
+// A successful open, on the caller's thread 1303.
+std::string OpenLines() {
+    return Client("47.010", 1303, "Open") +
+           Gps("47.011", 1303, "GpsOpen() gZEMRILC_Open() ... OK.") +
+           Client("47.011", 1303, "RegisterUnsolicitedResponseHandler") +
+           Gps("47.012", 1303, "GpsOpen() gZEMRILC_Open() ... OK.");
+}
 constexpr const char kOpened[] =
     "GpsOpen = 0: open, indications subscribed and the relay registered";
 constexpr const char kAssist[] = "RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA";
@@ -160,12 +163,12 @@ TEST(TraceStory, AnOutcomeIsToldOnlyWhereItsThreadDecidesIt) {
            "GpsOpen: did not return in the log: hung inside RILC_RegisterUnsolicitedHandler, or "
            "the log ends"}}},
         {"a close the log ends inside",
-         kOpen + Client("47.090", 1303, "Close"),
+         OpenLines() + Client("47.090", 1303, "Close"),
          {{1303, 1303, kOpened},
           {1303, 1303,
            "GpsClose: did not return in the log: hung inside RILC_Close, or the log ends"}}},
         {"a close followed at once by an open: a reopen's lines are the same",
-         kOpen + Client("47.090", 1303, "Close") +
+         OpenLines() + Client("47.090", 1303, "Close") +
              Gps("47.090", 1303, "GpsClose() gZEMRILC_Close() ... OK.") +
              Client("47.091", 1303, "Open") +
              Gps("47.091", 1303, "GpsOpen() gZEMRILC_Open() ... OK.") +

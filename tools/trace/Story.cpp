@@ -708,7 +708,7 @@ void Story::Platform(const StoryLine& l) {
 }
 
 void Story::Note(const StoryLine& l) {
-    static const Process kNoProcess;
+    const Process none;  // the log's own events belong to no process
     if (l.kind == StoryLine::kBootEnds) {
         for (auto& entry : mProcesses) {
             if (std::get<0>(entry.first) != l.boot) continue;
@@ -724,7 +724,7 @@ void Story::Note(const StoryLine& l) {
     const TraceEvent::Kind kind = l.kind == StoryLine::kBootEnds     ? TraceEvent::kBoot
                                   : l.kind == StoryLine::kIncomplete ? TraceEvent::kIncomplete
                                                                      : TraceEvent::kClockStep;
-    Pending s = Begin(l, kNoProcess, nullptr, kind);
+    Pending s = Begin(l, none, nullptr, kind);
     At(s)->seconds_back = l.seconds_back;
     Decide(&s);
 }
