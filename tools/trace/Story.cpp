@@ -10,6 +10,8 @@ namespace {
 // Requests kept per process for pairing with responses; past it, pairing stops rather
 // than pair a response with the wrong request.
 constexpr size_t kMaxOutstanding = 4096;
+// How often, in lines, the threads with nothing begun are swept.
+constexpr size_t kSweepEvery = 1 << 16;
 
 // The entry point a call is in after the binding's line `text`: the binding logs its
 // line, then calls the radio client library.
@@ -230,6 +232,16 @@ void Story::Forget(Process& p, size_t sequence) {
 }
 
 void Story::Take(const StoryLine& l) {
+    // Now and then the threads with nothing begun are forgotten: memory follows what is
+    // undecided, not how many threads the log had.
+    if (++mTaken % kSweepEvery == 0) {
+        for (auto it = mThreads.begin(); it != mThreads.end();) {
+            const Thread& t = it->second;
+            const bool idle =
+                !t.request && !t.open && !t.close && !t.load && !t.indication && !t.state;
+            it = idle ? mThreads.erase(it) : std::next(it);
+        }
+    }
     switch (l.kind) {
         case StoryLine::kLibrary:
             Library(l);

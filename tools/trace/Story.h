@@ -143,6 +143,7 @@ class Story {
     void Note(const StoryLine& l);
 
     Timeline* mTimeline;
+    size_t mTaken = 0;
     std::map<ProcessKey, Process> mProcesses;
     std::map<ThreadKey, Thread> mThreads;
     std::map<DumpKey, long> mDumps;  // which crashed pid a dumper's lines are about

@@ -20,7 +20,12 @@ double IdCounts::MaxLatency() const {
 
 void Summary::Add(const TraceEvent& e) {
     if (e.id_known && IsLibraryEvent(e)) {
-        IdCounts& c = mIds[e.id];
+        unsigned int id = e.id;
+        if (mIds.size() >= kMaxIds && mIds.find(id) == mIds.end()) {
+            id = kOtherIds;
+            mIdsMerged = true;
+        }
+        IdCounts& c = mIds[id];
         switch (e.kind) {
             case TraceEvent::kRequest:
                 if (e.outcome == TraceEvent::kAccepted) ++c.accepted;

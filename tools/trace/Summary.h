@@ -35,7 +35,7 @@ struct IdCounts {
     std::vector<double> latencies;  // seconds, of the paired responses (the first kMaxKept)
     unsigned long paired = 0;
 
-    static constexpr size_t kMaxKept = 100000;
+    static constexpr size_t kMaxKept = 10000;
     double MedianLatency() const;
     double MaxLatency() const;
 };
@@ -67,6 +67,9 @@ struct InputCounts {
 class Summary {
   public:
     static constexpr size_t kMaxGroups = 10000;
+    // Ids past this many are counted together, under kOtherIds.
+    static constexpr size_t kMaxIds = 65536;
+    static constexpr unsigned int kOtherIds = 0xffffffffu;
 
     // Takes the final word on one event.
     void Add(const TraceEvent& e);
@@ -76,6 +79,8 @@ class Summary {
     std::vector<const AnomalyGroup*> Groups() const;
     unsigned long anomalies() const { return mAnomalies; }
     unsigned long groups_left_out() const { return mGroupsLeftOut; }
+    // Whether ids past kMaxIds were counted together under kOtherIds.
+    bool ids_merged() const { return mIdsMerged; }
 
   private:
     using GroupKey = std::tuple<int, bool, unsigned, int, int, int>;
@@ -84,6 +89,7 @@ class Summary {
     std::vector<GroupKey> mOrder;
     unsigned long mAnomalies = 0;
     unsigned long mGroupsLeftOut = 0;
+    bool mIdsMerged = false;
 };
 
 }  // namespace zemril_trace

@@ -65,6 +65,10 @@ std::string TraceSummaryText(const Summary& s, const InputCounts& input) {
         out +=
             "  (responses: those ZEMRilClient_OnResponse logged; a caller's own callback logs "
             "none)\n";
+        if (s.ids_merged()) {
+            out += StringPrintf("  (past %zu ids, the rest are counted together under %u)\n",
+                                Summary::kMaxIds, Summary::kOtherIds);
+        }
         bool latency = false;
         for (const auto& entry : s.ids()) {
             const std::string line = LatencyLine(entry.second);
