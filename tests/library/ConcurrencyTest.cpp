@@ -117,12 +117,13 @@ TEST_F(Concurrency, RegistrationWhileTheModemsThreadDeliversIndications) {
             sent.store(i + 1);
         }
     });
-    // Delivered to the relay so far: the sends minus what the modem still holds (read
-    // first, so that the difference never counts more than it should, bar the one send
-    // in flight).
+    // Delivered to the relay so far: the sends minus what the modem still holds. The sends
+    // are counted first: any made after that only add to what the modem holds, so the
+    // difference never counts more than were delivered, however long this thread is held
+    // up between the two reads.
     auto handed_to_relay = [&] {
-        const long pending = static_cast<long>(emu->modem_pending());
-        return static_cast<long>(sent.load()) - pending - 1;
+        const long sends = static_cast<long>(sent.load());
+        return sends - static_cast<long>(emu->modem_pending());
     };
     SpinUntil([&] { return handed_to_relay() >= kBefore || sent.load() == kMaxDelivered; });
     EXPECT_EQ(RegisterCallback(&CountingCallback), ZEMRIL_GPS_SUCCESS);
