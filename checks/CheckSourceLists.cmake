@@ -37,6 +37,11 @@ set(cmake_only
     "zemril_trace_tests"
     "zemril_decoy_client"
     "zemril_stand_in_client"
+    # The library's tests' own client libraries, each put on the search path of the tests
+    # that need it: one that loads only when bound lazily, one that unmaps once closed.
+    # The tests built from Android.bp run against the emulator and against none.
+    "zemril_unresolvable_client"
+    "zemril_unpinned_client"
     # Unloading the library while the emulated modem still calls in: loads the library and
     # the emulator from the build tree by dlopen, in a process of its own per test.
     "zemril_unload_tests"

@@ -67,12 +67,30 @@ constexpr unsigned kMaxDelivered = 1u << 16;
 unsigned gDeliveredChannels[kMaxDelivered];
 std::thread::id gDeliveryThread;
 std::atomic<unsigned> gDelivered{0};
+// What the stack set up for its callback before registering it, plain data that nothing
+// but the registration orders with the modem's thread; and the deliveries that did not
+// see it.
+int gStackState = 0;
+constexpr int kStackReady = 1;
+unsigned gDeliveredUnready = 0;
 
 void CountingCallback(unsigned int msgId, void*, unsigned long, unsigned int channel) {
     const unsigned n = gDelivered.load(std::memory_order_relaxed);
     if (msgId == 4007 && n < kMaxDelivered) gDeliveredChannels[n] = channel;
+    gDeliveredUnready += gStackState != kStackReady;
     gDeliveryThread = std::this_thread::get_id();
     gDelivered.store(n + 1, std::memory_order_release);
+}
+
+// Holds the registering thread in the line RegisterCallback logs once the callback is
+// stored, until the modem's thread has delivered to it: otherwise the log's own lock would
+// order the two threads whatever the registration does.
+void AwaitFirstDelivery() {
+    const auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (gDelivered.load(std::memory_order_acquire) == 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
 }
 
 // The responses the recorder received, by channel, and the threads they came on.
@@ -111,7 +129,8 @@ TEST_F(Concurrency, RegistrationWhileTheModemsThreadDeliversIndications) {
     // A sender numbers its requests through the channel, and the modem follows each with
     // indication 4007 on its own thread, on that channel. The stream runs until the
     // callback has seen enough of it, so the registration lands mid-stream, on a third
-    // thread.
+    // thread, which has set up what the callback reads just before. Under ThreadSanitizer
+    // a registration that does not publish that state is a race.
     LoadScenario("on 210 indicate 4007 0a\n");
     constexpr long kBefore = 100;
     constexpr unsigned kAfter = 100;
@@ -123,15 +142,18 @@ TEST_F(Concurrency, RegistrationWhileTheModemsThreadDeliversIndications) {
             sent.store(i + 1);
         }
     });
-    // Delivered to the relay so far: the sends minus what the modem still holds (read
-    // first, so that the difference never counts more than it should, bar the one send
-    // in flight).
+    // Delivered to the relay so far: the sends minus what the modem still holds. The sends
+    // are counted first: any made after that only add to what the modem holds, so the
+    // difference never counts more than were delivered, however long this thread is held
+    // up between the two reads.
     auto handed_to_relay = [&] {
-        const long pending = static_cast<long>(emu->modem_pending());
-        return static_cast<long>(sent.load()) - pending - 1;
+        const long sends = static_cast<long>(sent.load());
+        return sends - static_cast<long>(emu->modem_pending());
     };
     EXPECT_TRUE(
         SpinUntil([&] { return handed_to_relay() >= kBefore || sent.load() == kMaxDelivered; }));
+    gStackState = kStackReady;
+    OnThisThreadsNextLine(&AwaitFirstDelivery);
     EXPECT_EQ(RegisterCallback(&CountingCallback), ZEMRIL_GPS_SUCCESS);
     EXPECT_TRUE(
         SpinUntil([&] { return gDelivered.load() >= kAfter || sent.load() == kMaxDelivered; }));
@@ -150,6 +172,7 @@ TEST_F(Concurrency, RegistrationWhileTheModemsThreadDeliversIndications) {
         ASSERT_EQ(gDeliveredChannels[i], first + i) << "delivery " << i;
     }
     EXPECT_NE(gDeliveryThread, std::this_thread::get_id());
+    EXPECT_EQ(gDeliveredUnready, 0u) << "the callback ran before the state it was set up with";
     unsigned dropped = 0;
     for (const LogLine& l : Lines()) {
         if (l.text == RelayNoCallback().text) ++dropped;

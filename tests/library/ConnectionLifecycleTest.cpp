@@ -2,6 +2,7 @@
 // Each test starts in a fresh process, before any GpsOpen. With no usable client library
 // (none installed, or an entry point missing) they are FaultsTest's ClientLoadFault.
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <zemril-gps/RilClientHelper.h>
 #include <zemril-gps/ZEMRilGps.h>
@@ -24,6 +25,12 @@ const int kExpectedFilter[30] = {4001, 4002, 4003, 4004, 4005, 4006, 4007, 4008,
                                  4011, 4012, 4013, 4014, 4015, 4016, 4017, 4018, 4019, 4020,
                                  4021, 4022, 2014, 4023, 4024, 4025, 4026, 4027, 2017, 4101};
 
+// The loaded object that `address` lies in, by its base; null for none (a stack, the heap).
+const void* ObjectHolding(const void* address) {
+    Dl_info info{};
+    return dladdr(address, &info) != 0 ? info.dli_fbase : nullptr;
+}
+
 // The first filter call the emulator recorded, checked for the list and its count.
 const int* ExpectFilterCall(const EmulatorApi* emu, void* client) {
     for (unsigned long i = 0; i < emu->call_count(); ++i) {
@@ -33,6 +40,9 @@ const int* ExpectFilterCall(const EmulatorApi* emu, void* client) {
         EXPECT_EQ(call.filter_count, 30u);
         EXPECT_EQ(std::vector<int>(call.filter_copy, call.filter_copy + 30),
                   std::vector<int>(kExpectedFilter, kExpectedFilter + 30));
+        // The callee takes the list as writable: it gets a copy, never the library's own.
+        EXPECT_NE(ObjectHolding(call.filter), ObjectHolding(reinterpret_cast<void*>(&GpsOpen)))
+            << "the filter list handed over lies in libzemril-gps.so";
         return call.filter;
     }
     ADD_FAILURE() << "no filter call";

@@ -1,6 +1,7 @@
 // What the positioning stack sees when the radio client library fails: each entry point
-// answering with a non-zero result or no connection, the library missing, an entry point
-// missing. For every fault: the statuses, the lines, and no connection left open.
+// answering with a non-zero result or no connection, the library missing or not loadable,
+// an entry point missing. For every fault: the statuses, the lines, and no connection left
+// open.
 
 #include <gtest/gtest.h>
 #include <zemril-gps/RilClientHelper.h>
@@ -205,8 +206,8 @@ TEST_F(ClientFaults, EveryEntryPointFailingIsReportedAndLeavesNothingOpen) {
 
 // ---------------------------------------------------------------------------------------
 // A client library the binding cannot use, as the positioning stack sees it: none on the
-// search path, or one lacking an entry point. CTest puts the row's library on the
-// search path.
+// search path, one with a symbol no library defines, or one lacking an entry point. CTest
+// puts the row's library on the search path.
 
 namespace {
 
@@ -263,5 +264,7 @@ TEST_P(ClientLoadFault, EveryCallAnswersWithoutAConnectionAndNothingIsOpened) {
 
 INSTANTIATE_TEST_SUITE_P(NoClientLibrary, ClientLoadFault, ::testing::Values(kNoLibrary),
                          UnusableLibraryName);
+INSTANTIATE_TEST_SUITE_P(UnresolvableClientLibrary, ClientLoadFault,
+                         ::testing::Values(kUnresolvable), UnusableLibraryName);
 INSTANTIATE_TEST_SUITE_P(MissingEntryPoint, ClientLoadFault,
                          ::testing::Range(0, int{ZEMU_ENTRY_COUNT}), UnusableLibraryName);

@@ -1,6 +1,7 @@
 // No request, indication or response path allocates from the heap: every one runs with
 // the calling thread's allocations counted, through the built library and the emulated
-// client library. Each test starts in a fresh process, so with no callback registered.
+// client library. And the one allocation the library makes, its helper, failing. Each
+// test starts in a fresh process, so with no callback registered and no helper.
 
 #include <gtest/gtest.h>
 #include <zemril-gps/ZEMRilGps.h>
@@ -145,6 +146,22 @@ TEST_F(HeapAllocations, NoneInTheResponseLogger) {
     EXPECT_EQ(LinesWritten(), 2u);
     EXPECT_EQ(use.allocations, 0u);
     EXPECT_EQ(use.releases, 0u);
+}
+
+TEST_F(HeapAllocations, GpsOpenGivesTwoAndWritesNothingWhenTheHelperCannotBeCreated) {
+    ResetLines();
+    int status = -1;
+    {
+        HeapRefusal no_memory;
+        status = GpsOpen();
+    }
+    EXPECT_EQ(status, ZEMRIL_GPS_NO_CONNECTION);
+    EXPECT_EQ(LinesWritten(), 0u) << "last line: " << LastLine();
+    EXPECT_EQ(emu->call_count(), 0u);
+    // Nothing was left half made: with memory, the next open creates the helper and opens.
+    EXPECT_EQ(GpsOpen(), ZEMRIL_GPS_SUCCESS);
+    EXPECT_EQ(emu->open_connections(), 1);
+    EXPECT_EQ(GpsClose(), ZEMRIL_GPS_SUCCESS);
 }
 
 // The count itself sees what the library would allocate with, or a zero would prove nothing.

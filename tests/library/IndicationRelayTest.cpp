@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <zemril-gps/ZEMRilGps.h>
 
+#include <atomic>
 #include <climits>
 #include <memory>
 #include <string>
@@ -69,10 +70,18 @@ LogLine AlreadyRegistered(UnsolicitedResponseHandler cb) {
                      ")");
 }
 
+// The stack's callback: it records each call, and how many lines had been written when it
+// was made.
+unsigned long gLinesBeforeCallback = 0;
+void CountingRecorder(unsigned int msgId, void* data, unsigned long length, unsigned int channel) {
+    gLinesBeforeCallback = Lines().size();
+    Recorded::OnIndication(msgId, data, length, channel);
+}
+
 class IndicationRelay : public ::testing::Test {
   protected:
     void Register() {
-        ASSERT_EQ(RegisterCallback(&Recorded::OnIndication), ZEMRIL_GPS_SUCCESS);
+        ASSERT_EQ(RegisterCallback(&CountingRecorder), ZEMRIL_GPS_SUCCESS);
         ClearLines();
     }
 };
@@ -115,6 +124,8 @@ TEST_F(IndicationRelay, EachForwardedIdIsNamedAndReachesTheCallbackUnchanged) {
         EXPECT_EQ(Lines(), expected);
         EXPECT_EQ(Recorded::TakeIndications(),
                   (std::vector<IndicationCall>{{row.id, data, length, channel}}));
+        // Both lines came first: what the callback logs shows after the indication's name.
+        EXPECT_EQ(gLinesBeforeCallback, expected.size());
     }
 }
 
@@ -216,20 +227,35 @@ TEST_F(IndicationRelay, NullRegistrationLeavesTheSlotEmpty) {
 }
 
 TEST_F(IndicationRelay, OfRacingRegistrationsExactlyOneWins) {
-    // Sixteen registrations of two different callbacks, released at once.
+    // Round after round, sixteen registrations of two different callbacks released at once
+    // on an empty slot: each round exactly one wins, and it alone logs its registration. A
+    // check-then-store gets through one round now and then, but not hundreds.
     constexpr int kThreads = 16;
-    int results[kThreads] = {};
-    RunTogether(kThreads, [&](int i) {
-        results[i] =
-            RegisterCallback(i % 2 ? &Recorded::OnIndication : &Recorded::OnOtherIndication);
-    });
-    int wins = 0;
-    for (int r : results) {
-        EXPECT_TRUE(r == ZEMRIL_GPS_SUCCESS || r == ZEMRIL_GPS_CALLBACK_ALREADY_SET) << r;
-        wins += r == ZEMRIL_GPS_SUCCESS;
-    }
-    EXPECT_EQ(wins, 1);
-    int info_lines = 0;
-    for (const LogLine& l : Lines()) info_lines += l.priority == kInfo;
-    EXPECT_EQ(info_lines, 1);
+    constexpr int kRounds = 500;
+    std::atomic<int> wins{0};
+    std::atomic<int> other_statuses{0};
+    int failed_rounds = 0;
+    const auto check_round = [&] {
+        int info_lines = 0;
+        for (const LogLine& l : Lines()) info_lines += l.priority == kInfo;
+        failed_rounds += wins.load() != 1 || info_lines != 1;
+    };
+    RunRoundsTogether(
+        kThreads, kRounds,
+        [&](int round) {
+            if (round > 0) check_round();
+            wins = 0;
+            gZEMRilGpsUnsolCallback.store(nullptr);
+            ClearLines();
+        },
+        [&](int, int i) {
+            const int status =
+                RegisterCallback(i % 2 ? &Recorded::OnIndication : &Recorded::OnOtherIndication);
+            wins += status == ZEMRIL_GPS_SUCCESS;
+            other_statuses +=
+                status != ZEMRIL_GPS_SUCCESS && status != ZEMRIL_GPS_CALLBACK_ALREADY_SET;
+        });
+    check_round();
+    EXPECT_EQ(failed_rounds, 0) << "of " << kRounds << " rounds";
+    EXPECT_EQ(other_statuses.load(), 0);
 }

@@ -1,7 +1,7 @@
 // The radio client binding against a real libzemril-client.so on the library search
-// path: none at all, one lacking a single entry point, or the complete emulator. Each
-// test runs in a process of its own (CTest runs one test per process), since the
-// singleton loads once per process.
+// path: none at all, one that cannot be bound, one lacking a single entry point, the
+// complete emulator, or one that unmaps when closed. Each test runs in a process of its
+// own (CTest runs one test per process), since the singleton loads once per process.
 
 #include <cxxabi.h>
 #include <dlfcn.h>
@@ -65,8 +65,9 @@ void ExpectEveryOperationAnswersOne(RilClientHelper* helper) {
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
-// A client library the binding cannot use: none on the search path, or one lacking a
-// single entry point. CTest puts the row's library on the search path.
+// A client library the binding cannot use: none on the search path, one with a symbol no
+// library defines, or one lacking a single entry point. CTest puts the row's library on
+// the search path.
 
 class UnusableClientLibrary : public UnusableLibraryTest {};
 
@@ -99,6 +100,8 @@ TEST_P(UnusableClientLibrary, CountsAsAbsentFromTheFirstLoadAndEveryOperationAns
 
 INSTANTIATE_TEST_SUITE_P(NoClientLibrary, UnusableClientLibrary, ::testing::Values(kNoLibrary),
                          UnusableLibraryName);
+INSTANTIATE_TEST_SUITE_P(UnresolvableClientLibrary, UnusableClientLibrary,
+                         ::testing::Values(kUnresolvable), UnusableLibraryName);
 INSTANTIATE_TEST_SUITE_P(MissingEntryPoint, UnusableClientLibrary,
                          ::testing::Range(0, int{ZEMU_ENTRY_COUNT}), UnusableLibraryName);
 
@@ -139,13 +142,26 @@ class LoadedClient : public ::testing::Test {
     RilClientHelper* helper = nullptr;
 };
 
-TEST_F(LoadedClient, InitResolvesEveryEntryPointByNameInOrder) {
-    // SetUp cleared the lines; look at the load as it happened.
+TEST_F(LoadedClient, InitResolvesEveryEntryPointByNameInOrderAndKeepsThemLocal) {
+    // The order of the fields, which code built against the class relies on, written out
+    // here: everything else in the tests takes it from the list the binding is built from.
+    const char* const in_order[] = {
+        "RILC_Open",
+        "RILC_OpenV2",
+        "RILC_Close",
+        "RILC_Reconnect",
+        "RILC_RegisterUnsolicitedHandler",
+        "RILC_Send",
+        "RILC_SetIndicationFilter",
+    };
+    static_assert(sizeof(in_order) / sizeof(in_order[0]) == ZEMU_ENTRY_COUNT);
     const DLImplLayout& f = LayoutOf(helper);
     EXPECT_EQ(f.library, emu->handle);
     EXPECT_EQ(f.client, nullptr);
     for (int i = 0; i < ZEMU_ENTRY_COUNT; ++i) {
-        EXPECT_EQ(f.entry[i], dlsym(emu->handle, kEntryPointNames[i])) << kEntryPointNames[i];
+        EXPECT_EQ(f.entry[i], dlsym(emu->handle, in_order[i])) << in_order[i];
+        // Loaded for the binding alone: no other object's symbol lookup finds them.
+        EXPECT_EQ(dlsym(RTLD_DEFAULT, in_order[i]), nullptr) << in_order[i];
     }
     EXPECT_EQ(emu->call_count(), 0u) << "loading calls no entry point";
 }
@@ -273,6 +289,10 @@ std::vector<ForwardCase> ForwardCases() {
 }  // namespace
 
 TEST_F(LoadedClient, ForwardingOperationsReachTheirEntryPointUnchanged) {
+    // A handle stored by an open, as after GpsOpen: no operation may change it, nor pass it
+    // on in place of the client it was given.
+    void* const stored = helper->Open("GpsApi");
+    ASSERT_NE(stored, nullptr);
     int connection = 0;
     int result = 40;
     for (const ForwardCase& c : ForwardCases()) {
@@ -292,6 +312,7 @@ TEST_F(LoadedClient, ForwardingOperationsReachTheirEntryPointUnchanged) {
             const ZemuCall call = emu->LastCall();
             EXPECT_EQ(call.entry, c.entry);
             c.check(call, client);
+            EXPECT_EQ(LayoutOf(helper).client, stored);
 
             std::vector<LogLine> expected = {Radio(c.log_name)};
             if (c.entry == ZEMU_RILC_SET_INDICATION_FILTER) {
@@ -379,4 +400,36 @@ TEST_F(LoadedClient, DestroyingTheInstanceLogsReleasesAndForgetsIt) {
     EXPECT_EQ(RilClientHelperDLImpl::instance, nullptr)
         << "a destroyed singleton is never handed out";
     EXPECT_NE(RilClientHelper::GetInstance(), nullptr);
+}
+
+// ---------------------------------------------------------------------------------------
+// A client library linked without nodelete, which nothing else in the process loads: the
+// binding's handle alone keeps it mapped.
+
+namespace {
+
+bool ClientLibraryMapped() {
+    void* again = dlopen("libzemril-client.so", RTLD_NOW | RTLD_NOLOAD);
+    if (again != nullptr) dlclose(again);
+    return again != nullptr;
+}
+
+}  // namespace
+
+TEST(UnpinnedClientLibrary, StaysMappedAfterRelease) {
+    ASSERT_FALSE(ClientLibraryMapped()) << "nothing but the binding may load the client library";
+    RilClientHelper* helper = RilClientHelper::GetInstance();
+    void* const library = LayoutOf(helper).library;
+    ASSERT_NE(library, nullptr) << "this scenario needs a usable client library on the path";
+    ASSERT_EQ(dlsym(library, "zemu_reset"), nullptr)
+        << "this scenario needs a client library other than the emulator, which nodelete pins";
+
+    helper->Release();
+    ExpectAllFieldsCleared(helper);
+    // A radio thread may still be running the client library's code.
+    ASSERT_TRUE(ClientLibraryMapped()) << "Release unmapped the client library";
+
+    // And it is the binding's handle that holds it: closed, the library goes.
+    ASSERT_EQ(dlclose(library), 0);
+    EXPECT_FALSE(ClientLibraryMapped()) << "the client library on the path must be one that unmaps";
 }

@@ -20,8 +20,8 @@ bool HeapCountWorks();
 void BeginHeapCount();
 HeapUse EndHeapCount();
 
-// Pauses the count on this thread for the lifetime of the object: for the test's own
-// work inside a counted call, such as capturing a log line.
+// Pauses the count, and a refusal, on this thread for the lifetime of the object: for the
+// test's own work inside a counted call, such as capturing a log line.
 class HeapCountPause {
   public:
     HeapCountPause();
@@ -31,6 +31,18 @@ class HeapCountPause {
 
   private:
     bool mWasCounting;
+    bool mWasRefusing;
+};
+
+// Makes every allocation on this thread fail for the lifetime of the object, operator
+// new's nothrow forms included (they return null, as they do when the heap is exhausted):
+// for what a path does when it gets no memory. Other threads allocate as before.
+class HeapRefusal {
+  public:
+    HeapRefusal();
+    ~HeapRefusal();
+    HeapRefusal(const HeapRefusal&) = delete;
+    HeapRefusal& operator=(const HeapRefusal&) = delete;
 };
 
 template <typename Fn>

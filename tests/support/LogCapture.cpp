@@ -36,9 +36,12 @@ std::string VFormat(const char* fmt, va_list args) {
     return big;
 }
 
+thread_local void (*tNextLineHook)() = nullptr;
+
 // Each captured line is also written through the real liblog, which on a host prints it
 // on standard error, so a failing test's output shows what the library logged.
 void Capture(int buffer, int priority, const char* tag, const char* fmt, va_list args) {
+    if (void (*hook)() = std::exchange(tNextLineHook, nullptr)) hook();
     LogLine line{buffer, priority, tag ? tag : "(null)", VFormat(fmt, args)};
     if (LogBufWrite real = RealLogBufWrite()) real(buffer, priority, tag, line.text.c_str());
     std::lock_guard<std::mutex> guard(Lock());
@@ -78,6 +81,8 @@ void ClearLines() {
     std::lock_guard<std::mutex> guard(Lock());
     Store().clear();
 }
+
+void OnThisThreadsNextLine(void (*hook)()) { tNextLineHook = hook; }
 
 std::string Format(const char* fmt, ...) {
     va_list args;

@@ -35,6 +35,11 @@ std::vector<LogLine> Lines();
 std::vector<LogLine> Lines(int buffer);
 void ClearLines();
 
+// Makes the calling thread run `hook` when it next writes a line, once, before the line
+// meets anything another thread uses (no lock, not liblog): a test can hold the thread
+// there, inside the library's call, without the hold ordering that thread with others.
+void OnThisThreadsNextLine(void (*hook)());
+
 // printf into a std::string.
 std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 

@@ -574,6 +574,7 @@ TEST(ZemrilGpsTool, BadArgumentsGiveOneLineAndExitCodeTwo) {
         {"send"},
         {"send", "NoSuchRequest"},
         {"send", "gpsmolocationreq"},
+        {"send", "GpsSetFreqAidingX", "0a"},
         {"send", "4294967296"},
         {"send", "99999999999999999999999"},
         {"send", "-5"},
