@@ -15,9 +15,11 @@
 #include "JsonReport.h"
 #include "LibraryTexts.h"
 #include "TextReport.h"
+#include "Told.h"
 #include "TraceReader.h"
 
 using namespace zemril_trace;
+using zemril_test::Told;
 
 namespace {
 
@@ -27,16 +29,6 @@ std::string ReadFixture(const std::string& name) {
     text << in.rdbuf();
     return text.str();
 }
-
-struct Told {
-    long pid;
-    long tid;
-    std::string what;
-
-    bool operator==(const Told& o) const { return pid == o.pid && tid == o.tid && what == o.what; }
-};
-
-void PrintTo(const Told& t, std::ostream* os) { *os << t.pid << "/" << t.tid << " " << t.what; }
 
 // The events' words; where a response tells the line of its request, which differs from
 // one fixture's layout to another's, that line is N.

@@ -10,9 +10,11 @@
 
 #include "EventText.h"
 #include "TextReport.h"
+#include "Told.h"
 #include "TraceReader.h"
 
 using namespace zemril_trace;
+using zemril_test::Told;
 
 namespace {
 
@@ -64,15 +66,6 @@ constexpr const char kOpened[] =
     "GpsOpen = 0: open, indications subscribed and the relay registered";
 constexpr const char kAssist[] = "RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA";
 constexpr const char kNtn[] = "RILC_UNSOL_NTN_UE_POSITION_UPDATE_REQ";
-
-struct Told {
-    long pid;
-    long tid;
-    std::string what;
-    bool operator==(const Told& o) const { return pid == o.pid && tid == o.tid && what == o.what; }
-};
-
-void PrintTo(const Told& t, std::ostream* os) { *os << t.pid << "/" << t.tid << " " << t.what; }
 
 struct Row {
     const char* name;
