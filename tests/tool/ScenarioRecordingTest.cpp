@@ -112,7 +112,7 @@ TEST(ScenarioRecording, WritesOnlyWhatTheScenarioLanguageHoldsAndNotesTheRest) {
         ::testing::internal::CaptureStderr();
         for (const Event& e : events) recording.Record(e);
         const std::string err = ::testing::internal::GetCapturedStderr();
-        recording.Finish(false);
+        recording.Finish(nullptr);
         EXPECT_EQ(recording.Complete(), c.notes.empty());
         EXPECT_EQ(recording.recorded(), c.kept.size());
         const std::string text = ReadFile(path);

@@ -237,23 +237,28 @@ TEST(ZemrilGpsTool, MalformedOrMissingScenarioIsReportedAndEveryOpenFails) {
 TEST(ZemrilGpsTool, ListenPrintsEachForwardedIndicationUntilTheTimeRunsOut) {
     const TestFile scenario(
         "after 0ms indicate 4007 0a0b0c\nafter 10ms indicate 4101 01\n"
-        "after 20ms indicate 4003\n");
+        "after 20ms indicate 4003\nafter 30ms indicate 2014 3331 channel 4294967295\n");
     const ToolResult r = RunTool({"listen", "--seconds", "1"}, {scenario.ScenarioVariable()});
     EXPECT_EQ(r.exit_code, 0) << r.out << r.err;
     const std::vector<std::string> lines = SplitLines(r.out);
-    ASSERT_EQ(lines.size(), 6u) << r.out;
+    ASSERT_EQ(lines.size(), 7u) << r.out;
     EXPECT_EQ(lines[0], "RegisterCallback(the tool's indication callback) = 0: registered");
     EXPECT_EQ(lines[1], "GpsOpen() = 0: open");
     EXPECT_EQ(lines[2], "listening for 1 s; Ctrl-C stops");
+    // In columns, with no blanks at the end of a line.
     const std::string time = "[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3}";
-    EXPECT_TRUE(std::regex_match(
-        lines[3], std::regex(time + "  4007  RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA  channel 0  "
-                                    "3 bytes  0a0b0c")))
-        << lines[3];
-    EXPECT_TRUE(std::regex_match(
-        lines[4], std::regex(time + "  4003  RILC_UNSOL_GPS_RELEASE_GPS  channel 0  0 bytes  ")))
-        << lines[4];
-    EXPECT_EQ(lines[5], "GpsClose() = 0");
+    const std::vector<std::string> indications = {
+        "  4007  RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA          channel 0           3 bytes  "
+        "      0a0b0c",
+        "  4003  RILC_UNSOL_GPS_RELEASE_GPS                      channel 0           0 bytes",
+        "  2014  RILC_UNSOL_SIM_OPERATOR_NUMERIC                 channel 4294967295  2 bytes  "
+        "      3331",
+    };
+    for (size_t i = 0; i < indications.size(); ++i) {
+        EXPECT_TRUE(std::regex_match(lines[3 + i], std::regex(time + indications[i])))
+            << lines[3 + i];
+    }
+    EXPECT_EQ(lines[6], "GpsClose() = 0");
     EXPECT_TRUE(Contains(r.err, "UE position update request state=START(01)")) << r.err;
 }
 
@@ -275,8 +280,8 @@ std::ostream& operator<<(std::ostream& out, const Heard& h) {
 // The indications a listen printed, in order.
 std::vector<Heard> Listened(const std::string& out) {
     const std::regex line(
-        "[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3}  ([0-9]+)  [A-Z0-9_]+  channel ([0-9]+)  "
-        "[0-9]+ bytes?  ([0-9a-f]*)");
+        "[0-9]{2}:[0-9]{2}:[0-9]{2}\\.[0-9]{3}  ([0-9]+)  [A-Z0-9_]+ +channel ([0-9]+) +"
+        "[0-9]+ bytes?(?: +([0-9a-f]+))?");
     std::vector<Heard> heard;
     std::smatch m;
     for (const std::string& l : SplitLines(out)) {
@@ -412,7 +417,7 @@ TEST(ZemrilGpsTool, ARecordingEndedBySignalIsAScenario) {
         const TestFile scenario(indication + more);
         const TestFile recording("", "-recorded");
         ToolProcess tool({"listen", "--record", recording.path()}, {scenario.ScenarioVariable()});
-        EXPECT_TRUE(tool.WaitForOutput("channel 2  1 byte  0a\n"));
+        EXPECT_TRUE(tool.WaitForOutput("channel 2           1 byte         0a\n"));
         tool.Signal(SIGINT);
         ToolResult r = tool.Finish(kPrompt);
         EXPECT_EQ(r.exit_code, 130) << r.out << r.err;
@@ -456,7 +461,8 @@ ToolResult RunUntilSignalled(const SignalCase& c) {
 
 TEST(ZemrilGpsTool, ASignalWhileWaitingStopsTheCommandAndClosesCleanly) {
     const std::string indication = "after 0ms indicate 4007 0a\n";
-    const char* const indicated = "RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA  channel 0  1 byte  0a\n";
+    const char* const indicated =
+        "RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA          channel 0           1 byte         0a\n";
     // No response comes: the send would wait for the longest --wait there is.
     const std::vector<std::string> send = {"send", "IndLppRequestAssistData", "--wait", "3600000"};
     const char* const accepted = "IndLppRequestAssistData(0 bytes, channel 255) = 0: accepted";

@@ -4,11 +4,13 @@
 #include <errno.h>
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
 #include "CommandLine.h"
 #include "Commands.h"
 #include "EventText.h"
 #include "JsonReport.h"
+#include "Output.h"
 #include "TextReport.h"
 #include "TraceReader.h"
 
@@ -46,7 +48,7 @@ const char kTraceHelp[] =
 int RunTrace(int argc, char** argv) {
     static constexpr const char kCommand[] = "trace";
     if (WantsHelp(argc, argv)) {
-        fputs(kTraceHelp, stdout);
+        PrintText(kTraceHelp);
         return kExitOk;
     }
     const char* path = nullptr;
@@ -66,6 +68,12 @@ int RunTrace(int argc, char** argv) {
     if (path != nullptr && path[0] == '\0') return UsageError(kCommand, "empty file name");
 
     const bool from_stdin = path == nullptr || strcmp(path, "-") == 0;
+    if (from_stdin && isatty(STDIN_FILENO)) {
+        // Else it would seem to hang.
+        fprintf(stderr,
+                "zemril-gps: trace: reading the log from standard input, to its end (Ctrl-D); "
+                "to read a file: zemril-gps trace FILE\n");
+    }
     FILE* in = from_stdin ? stdin : fopen(path, "rb");
     if (in == nullptr) {
         fprintf(stderr, "zemril-gps: trace: cannot read '%s': %s\n", Quote(path).c_str(),
@@ -88,13 +96,13 @@ int RunTrace(int argc, char** argv) {
     const TraceResult result = reader.Finish();
     if (json) {
         for (const TraceEvent& e : result.events)
-            printf("%s\n", zemril_trace::TraceEventJson(e).c_str());
-        printf("%s\n", zemril_trace::TraceSummaryJson(result).c_str());
+            Print("%s\n", zemril_trace::TraceEventJson(e).c_str());
+        Print("%s\n", zemril_trace::TraceSummaryJson(result).c_str());
     } else {
-        fputs(zemril_trace::TraceHeader(result).c_str(), stdout);
+        PrintText(zemril_trace::TraceHeader(result).c_str());
         for (const TraceEvent& e : result.events)
-            printf("%s\n", zemril_trace::TraceEventLine(e).c_str());
-        fputs(zemril_trace::TraceSummaryText(result).c_str(), stdout);
+            Print("%s\n", zemril_trace::TraceEventLine(e).c_str());
+        PrintText(zemril_trace::TraceSummaryText(result).c_str());
     }
     return kExitOk;
 }
