@@ -34,6 +34,15 @@ void (*gOnInterrupt)(int) = nullptr;
 // A plain mutex: nothing at file scope may need destroying at exit, while the watcher runs.
 pthread_mutex_t gLastWordsLock = PTHREAD_MUTEX_INITIALIZER;
 void (*gLastWords)(const char*) = nullptr;
+// SettleInterrupts' request, a signal of its own, and the watcher's answers to it.
+bool gWatching = false;
+pthread_mutex_t gSettleLock = PTHREAD_MUTEX_INITIALIZER;
+pthread_cond_t gSettled = PTHREAD_COND_INITIALIZER;
+unsigned long gSettleAnswers = 0;
+
+// A real-time signal: pending signals are taken lowest number first, so the watcher takes
+// any SIGINT or SIGTERM sent before it first.
+int SettleSignal() { return SIGRTMIN; }
 
 long long NowNs() {
     timespec now;
@@ -41,14 +50,23 @@ long long NowNs() {
     return static_cast<long long>(now.tv_sec) * 1000 * kNsPerMs + now.tv_nsec;
 }
 
-// The signals the watcher takes: the two that stop a command, and the deadline's alarm.
+// The signals the watcher takes: the two that stop a command, the deadline's alarm and
+// SettleInterrupts' request.
 sigset_t WatchedSignals() {
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
     sigaddset(&set, SIGALRM);
+    sigaddset(&set, SettleSignal());
     return set;
+}
+
+void AnswerSettle() {
+    pthread_mutex_lock(&gSettleLock);
+    ++gSettleAnswers;
+    pthread_cond_broadcast(&gSettled);
+    pthread_mutex_unlock(&gSettleLock);
 }
 
 // Written with write(2), not stdio: the thread that holds a stream's lock may be the one
@@ -108,6 +126,10 @@ void* Watch(void*) {
             if (got <= 0) continue;
         }
 
+        if (got == SettleSignal()) {
+            AnswerSettle();
+            continue;
+        }
         if (got == SIGALRM) {
             // Only the deadline's alarm counts, and only before a signal came.
             const long long deadline = gDeadline.load();
@@ -141,6 +163,7 @@ void WatchInterrupts(void (*on_interrupt)(int signal_number)) {
         return;
     }
     pthread_detach(watcher);
+    gWatching = true;
 }
 
 void DeferInterrupts() { gDeferred.store(true); }
@@ -158,6 +181,17 @@ void SetLastWords(void (*last_words)(const char* why)) {
     pthread_mutex_lock(&gLastWordsLock);
     gLastWords = last_words;
     pthread_mutex_unlock(&gLastWordsLock);
+}
+
+void SettleInterrupts() {
+    if (!gWatching) return;
+    pthread_mutex_lock(&gSettleLock);
+    const unsigned long asked = gSettleAnswers;
+    // To the process, as SIGINT and SIGTERM come, so that it waits behind them.
+    if (kill(getpid(), SettleSignal()) == 0) {
+        while (gSettleAnswers == asked) pthread_cond_wait(&gSettled, &gSettleLock);
+    }
+    pthread_mutex_unlock(&gSettleLock);
 }
 
 int InterruptSignal() { return gSignal.load(); }

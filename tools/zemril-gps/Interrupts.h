@@ -39,6 +39,10 @@ void SetDeadline(long long deadline_ms, const char* what);
 // end a file on a note. Null removes it; that waits until a call to the last one returns.
 void SetLastWords(void (*last_words)(const char* why));
 
+// Waits until the watcher has taken every signal sent before this call, so that
+// InterruptSignal() then tells whether one came: main's last step before its exit code.
+void SettleInterrupts();
+
 // The first signal's number; 0 while none came.
 int InterruptSignal();
 // 128 + InterruptSignal().

@@ -177,15 +177,17 @@ int RunListen(int argc, char** argv) {
     // After the close nothing more comes. What came before it is shown, unless the listen
     // was stopped: then it is only counted.
     size_t unshown = 0;
+    size_t unshown_dropped = 0;
     while (NextEvent(&e, 0)) {
         if (e.kind != Event::kIndication) continue;
         if (HowItStopped() == nullptr) {
             Show(e, &recording, &dropped);
         } else {
-            unshown += 1 + e.dropped_after;
+            ++unshown;
+            unshown_dropped += e.dropped_after;
         }
     }
-    recording.Finish(HowItStopped(), unshown);
+    recording.Finish(HowItStopped(), unshown, unshown_dropped);
     if (dropped > 0 || !recording.Complete()) exit_code = kExitFailed;
     return ExitCode(exit_code);
 }

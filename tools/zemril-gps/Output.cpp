@@ -57,6 +57,7 @@ int EndOutput(int exit_code) {
         errno = 0;
         Check(fflush(stdout) == 0 ? 0 : -1);
     }
+    SettleInterrupts();
     if (InterruptSignal() != 0) return InterruptExitCode();
     switch (StandardOutput()) {
         case OutputState::kOk:

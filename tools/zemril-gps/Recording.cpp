@@ -239,11 +239,11 @@ void ScenarioRecording::RecordOne(const Event& e) {
     ++mRecorded;
 }
 
-void ScenarioRecording::Finish(const char* how, size_t left) {
+void ScenarioRecording::Finish(const char* how, size_t left, size_t left_dropped) {
     if (!mCreated) return;
     std::lock_guard<std::mutex> guard(mLock);
     const LibraryCall marked("writing the recording");
-    mMissed += left;
+    mMissed += left + left_dropped;
     // Stopped on a write that failed: its note is the last line.
     if (mFd < 0) return;
     std::string line;
@@ -256,7 +256,8 @@ void ScenarioRecording::Finish(const char* how, size_t left) {
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - mRegistered)
                 .count();
         line = "# Ended after " + std::to_string(ms) + " ms" +
-               (how != nullptr ? std::string(", ") + how : std::string()) + Counts(left) + ".";
+               (how != nullptr ? std::string(", ") + how : std::string()) +
+               Counts(left, left_dropped) + ".";
     }
     int failed = 0;
     // When even this fails, the file ends on its last whole line.
@@ -264,10 +265,16 @@ void ScenarioRecording::Finish(const char* how, size_t left) {
     Close();
 }
 
-std::string ScenarioRecording::Counts(size_t left) const {
+std::string ScenarioRecording::Counts(size_t left, size_t left_dropped) const {
     std::string counts = ": " + Plural(mRecorded, "indication recorded", "indications recorded");
     if (mMissed > 0) counts += ", " + std::to_string(mMissed) + " not";
-    if (left > 0) counts += " (" + std::to_string(left) + " still queued when it stopped)";
+    if (left > 0 || left_dropped > 0) {
+        counts += " (" + std::to_string(left) + " still queued when it stopped";
+        if (left_dropped > 0) {
+            counts += ", " + std::to_string(left_dropped) + " dropped as the tool fell behind";
+        }
+        counts += ")";
+    }
     return counts;
 }
 
@@ -366,7 +373,7 @@ void ScenarioRecording::LastWords(const char* why) {
         const long long ms =
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - r->mRegistered)
                 .count();
-        line = "# Ended after " + std::to_string(ms) + " ms, " + why + r->Counts(0) + ".";
+        line = "# Ended after " + std::to_string(ms) + " ms, " + why + r->Counts(0, 0) + ".";
     }
     int failed = 0;
     r->Append(line, true, &failed);

@@ -51,9 +51,9 @@ class ScenarioRecording {
     // note of what was dropped after it. Nothing when no file was created.
     void Record(const Event& e);
     // Writes the closing note, with the time recorded, `how` it ended unless it ran out its
-    // time (null), and the counts, `left` of them indications received but never taken in
-    // turn; and closes the file.
-    void Finish(const char* how, size_t left = 0);
+    // time (null), and the counts: `left` of them indications received and never taken in
+    // turn, with `left_dropped` dropped after those; and closes the file.
+    void Finish(const char* how, size_t left = 0, size_t left_dropped = 0);
 
     // Whether every indication so far is in the file.
     bool Complete() const { return mMissed == 0; }
@@ -79,7 +79,7 @@ class ScenarioRecording {
     // nothing more is written.
     void Stop(const std::string& why);
     // The closing note's counts: ": 2 indications recorded, 1 not".
-    std::string Counts(size_t left) const;
+    std::string Counts(size_t left, size_t left_dropped) const;
     // Lets go of the room reserved past the end, and of the file.
     void Close();
     static void LastWords(const char* why);
