@@ -48,8 +48,8 @@ class EventQueue {
     bool Offer(size_t bytes, Make make) {
         {
             std::lock_guard<std::mutex> guard(mLock);
-            if (!mEntries.empty() &&
-                (mEntries.size() >= mMaxEvents || bytes > mMaxBytes - mHeldBytes)) {
+            if (!mEntries.empty() && (mEntries.size() >= mMaxEvents || mHeldBytes > mMaxBytes ||
+                                      bytes > mMaxBytes - mHeldBytes)) {
                 ++mEntries.back().dropped_after;
                 return false;
             }

@@ -258,19 +258,18 @@ struct HeldDelivery {
 bool HeldDelivery::entered = false;
 bool HeldDelivery::released = false;
 
-// Whether child `pid` ended with exit code 0 within the patience; killed when it did not.
-// `done` is the reading end of a pipe only the child writes to, which ends when it does.
-::testing::AssertionResult EndsCleanly(pid_t pid, int done) {
-    pollfd end = {done, POLLIN, 0};
-    const int ready = poll(&end, 1, static_cast<int>(kPatience.count() * 1000));
-    close(done);
-    if (ready <= 0) kill(pid, SIGKILL);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (ready <= 0) return ::testing::AssertionFailure() << "the child hangs";
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return ::testing::AssertionFailure() << "the child ended with status " << status;
-    }
+// Whether child `pid` said within the patience that all went well: it writes '0' to the
+// pipe whose reading end is `told`, and a hung child is killed.
+::testing::AssertionResult WentWell(pid_t pid, int told) {
+    pollfd answer = {told, POLLIN, 0};
+    char what = 0;
+    const bool answered = poll(&answer, 1, static_cast<int>(kPatience.count() * 1000)) > 0 &&
+                          read(told, &what, 1) == 1;
+    close(told);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    if (!answered) return ::testing::AssertionFailure() << "the child hangs";
+    if (what != '0') return ::testing::AssertionFailure() << "the child's calls failed";
     return ::testing::AssertionSuccess();
 }
 
@@ -290,20 +289,26 @@ TEST_F(EmulatedModem, AChildForkedWhileTheModemPlaysSendsAndCloses) {
         });
     }
     for (int i = 0; i < 20; ++i) {
-        int done[2];
-        ASSERT_EQ(pipe(done), 0);
+        int told[2];
+        ASSERT_EQ(pipe(told), 0);
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            close(done[0]);
+            close(told[0]);
             const int sent = RequestAGPS(300, nullptr, 0, nullptr, 1);
             const int closed = GpsClose();
-            _exit(sent == ZEMRIL_GPS_SUCCESS && closed == ZEMRIL_GPS_SUCCESS ? 0 : 1);
+            const char what =
+                sent == ZEMRIL_GPS_SUCCESS && closed == ZEMRIL_GPS_SUCCESS ? '0' : '1';
+            if (write(told[1], &what, 1) != 1) _exit(1);
+            // Ended by the parent: what the parent's other threads held is the child's now,
+            // with nobody to free it, and a leak check at the child's exit would count it.
+            pause();
+            _exit(0);
         }
-        close(done[1]);
-        const ::testing::AssertionResult ended = EndsCleanly(child, done[0]);
-        EXPECT_TRUE(ended) << "child " << i;
-        if (!ended) break;
+        close(told[1]);
+        const ::testing::AssertionResult went_well = WentWell(child, told[0]);
+        EXPECT_TRUE(went_well) << "child " << i;
+        if (!went_well) break;
     }
     stop.store(true);
     for (std::thread& t : lockers) t.join();

@@ -112,6 +112,13 @@ ToolProcess::ToolProcess(const std::vector<std::string>& args, const std::vector
         posix_spawnattr_setsigmask(&attributes, &blocked);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
     }
+    // Open in the child until its exec: read to its end, it says the tool's image runs. A
+    // signal sent before that may reach whatever runs the child up to its exec (a tool such
+    // as valgrind), not the tool.
+    int exec_pipe[2] = {-1, -1};
+    if (!start.pending_signals.empty() && pipe2(exec_pipe, O_CLOEXEC) != 0) {
+        exec_pipe[0] = exec_pipe[1] = -1;
+    }
     // The child takes this process's limits: set for the spawn only.
     rlimit saved{};
     const bool limited = start.file_size_limit > 0 && getrlimit(RLIMIT_FSIZE, &saved) == 0;
@@ -126,7 +133,14 @@ ToolProcess::ToolProcess(const std::vector<std::string>& args, const std::vector
     if (limited) setrlimit(RLIMIT_FSIZE, &saved);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    // Blocked in the child before its image runs, so they wait for it, whenever they come.
+    if (exec_pipe[1] >= 0) close(exec_pipe[1]);
+    if (exec_pipe[0] >= 0) {
+        char byte;
+        while (read(exec_pipe[0], &byte, 1) > 0) {
+        }
+        close(exec_pipe[0]);
+    }
+    // Blocked in the tool from its first instruction, so they wait for it.
     if (rc == 0) {
         for (int s : start.pending_signals) kill(pid, s);
     }

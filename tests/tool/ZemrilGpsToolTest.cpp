@@ -472,7 +472,7 @@ class SmallDevice {
     explicit SmallDevice(size_t bytes)
         : mPath(::testing::TempDir() + "zemril-" + std::to_string(getpid()) + "-device") {
         if (!Unshare()) return;
-        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        if (mount("none", "/", "none", MS_REC | MS_PRIVATE, nullptr) != 0) {
             mWhyNot = std::string("cannot keep mounts private: ") + strerror(errno);
             return;
         }
