@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/syscall.h>
 #include <sys/time.h>
 #include <time.h>
 #include <unistd.h>
@@ -69,6 +70,13 @@ void AnswerSettle() {
     pthread_mutex_unlock(&gSettleLock);
 }
 
+// Ends the process with `exit_code` at once, whatever its other threads hold. The system
+// call itself: a sanitizer's runtime wraps _exit with a flush of standard output, whose
+// lock the main thread holds when the write that does not return is its own.
+[[noreturn]] void ExitNow(int exit_code) {
+    for (;;) syscall(SYS_exit_group, exit_code);
+}
+
 // Written with write(2), not stdio: the thread that holds a stream's lock may be the one
 // that does not return. Nothing is left to do about a failed write.
 void WriteError(const char* line, int length) {
@@ -98,7 +106,7 @@ void WriteError(const char* line, int length) {
         if (gLastWords != nullptr) gLastWords(why);
         pthread_mutex_unlock(&gLastWordsLock);
     }
-    _exit(exit_code);
+    ExitNow(exit_code);
 }
 
 void* Watch(void*) {
@@ -142,7 +150,7 @@ void* Watch(void*) {
         if (gSignal.load() != 0) Leave(128 + got, nullptr, nullptr, true);
         gSignal.store(got);
         // Nothing opened yet, nothing to close: the signal's usual end, but for the code.
-        if (!gDeferred.load()) _exit(128 + got);
+        if (!gDeferred.load()) ExitNow(128 + got);
         exit_code = 128 + got;
         reason = "interrupted";
         since = NowNs();

@@ -31,8 +31,9 @@ const char kListenHelp[] =
     "reach the callback, nor FILE: the library decodes or drops them and logs them.\n"
     "\n"
     "  --seconds N    1 to 86400; without it, until Ctrl-C. N seconds after it began, the\n"
-    "                 listen ends, whatever it was doing: a call into the library that has\n"
-    "                 not returned 0.3 s later is not waited for (exit code 4).\n"
+    "                 listen ends, whatever it was doing: a call into the library (or a\n"
+    "                 write nobody reads) that has not returned 0.3 s later is not waited\n"
+    "                 for (exit code 4).\n"
     "  --record FILE  also writes each indication to FILE, a regular file, created or\n"
     "                 emptied, as a scenario the emulated modem plays back: at its time since\n"
     "                 GpsOpen registered the handler, in whole ms, with its payload and\n"
@@ -54,10 +55,10 @@ const char kListenHelp[] =
     "Exit code: 0 when it listened for N seconds; 1 when the open or the registration\n"
     "failed, an indication is not recorded or was dropped, or standard output cannot be\n"
     "written; 2 for bad arguments, FILE that cannot be written or is not a regular file\n"
-    "among them; 4 when N seconds were up while a call into the library had not returned\n"
-    "(it is named on standard error); 130 or 143 when Ctrl-C or SIGTERM stopped it. When\n"
-    "the reader of standard output leaves (a pipe, a FIFO), it stops, closes, and ends by\n"
-    "SIGPIPE, as tools in a pipe do (a shell shows 141).\n";
+    "among them; 4 when N seconds were up while a call had not returned (it is named on\n"
+    "standard error); 130 or 143 when Ctrl-C or SIGTERM stopped it. When the reader of\n"
+    "standard output leaves (a pipe, a FIFO), it stops, closes, and ends by SIGPIPE, as\n"
+    "tools in a pipe do (a shell shows 141).\n";
 
 // Milliseconds left until `deadline`, never below 0.
 long RemainingMs(std::chrono::steady_clock::time_point deadline) {

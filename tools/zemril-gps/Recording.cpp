@@ -107,8 +107,8 @@ bool ScenarioRecording::Create(const char* path, std::string* error) {
                  ZEMRIL_SCENARIO_VARIABLE + "): recording would overwrite it";
         return false;
     }
-    // Never opened when it is not a regular file; opened without blocking in case it became
-    // one since.
+    // Never opened when it is not a regular file, and opened without blocking, should it
+    // have become one since: a FIFO would hold the open until a reader came.
     struct stat st;
     if (stat(path, &st) == 0 && !S_ISREG(st.st_mode)) {
         *error = NotRegular(st.st_mode);
@@ -121,8 +121,10 @@ bool ScenarioRecording::Create(const char* path, std::string* error) {
         *error = std::string("cannot be written: ") + strerror(errno);
         return false;
     }
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        *error = NotRegular(st.st_mode);
+    const bool examined = fstat(fd, &st) == 0;
+    if (!examined || !S_ISREG(st.st_mode)) {
+        *error = examined ? NotRegular(st.st_mode)
+                          : std::string("cannot be written: ") + strerror(errno);
         close(fd);
         return false;
     }
