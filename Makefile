@@ -206,7 +206,7 @@ test-asan: export UBSAN_OPTIONS := $(UBSAN_RUN_OPTIONS)
 test-asan: deps
 	$(call cmake_build,$(ASAN_BUILD),$(CLANG_CMAKE_ARGS) -DZEMRIL_SANITIZE=address,undefined)
 	$(call run_ctest,$(ASAN_BUILD),,$(SANITIZER_RUN))
-test-tsan: export TSAN_OPTIONS := halt_on_error=1:second_deadlock_stack=1
+test-tsan: export TSAN_OPTIONS := halt_on_error=1:second_deadlock_stack=1:atexit_sleep_ms=0
 test-tsan: deps
 	$(call cmake_build,$(TSAN_BUILD),$(CLANG_CMAKE_ARGS) -DZEMRIL_SANITIZE=thread)
 	$(call run_ctest,$(TSAN_BUILD),,$(SANITIZER_RUN))

@@ -29,8 +29,8 @@ set(cmake_only
     # load them. Android.bp builds the complete one.
     "zemril-client-without-.*"
     # The tool's end-to-end tests, which start the built tool as a child process, and the
-    # client libraries they put in the tool's way: a decoy in its working directory, and a
-    # stand-in for a device's library that is not the emulator.
+    # client libraries they put in the tool's way: a decoy in its working directory, a
+    # stand-in for a device's library that is not the emulator, and one that floods it.
     "zemril_tool_tests"
     "zemril_tool_process"
     # trace's tests, which read the logs of the built tool's runs as child processes.
@@ -42,6 +42,8 @@ set(cmake_only
     # The tests built from Android.bp run against the emulator and against none.
     "zemril_unresolvable_client"
     "zemril_unpinned_client"
+    # The tool's flood: a client library that raises indications faster than the tool reads.
+    "zemril_flood_client"
     # Unloading the library while the emulated modem still calls in: loads the library and
     # the emulator from the build tree by dlopen, in a process of its own per test.
     "zemril_unload_tests"

@@ -6,6 +6,7 @@
 // ZemuEntry), which zemu_missing_entries() reports.
 
 #include <errno.h>
+#include <pthread.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -59,6 +60,20 @@ struct State {
 // returns: a benchmark then measures its caller, not the emulator.
 std::atomic<bool> gSendsRecorded{true};
 
+// The state, once made, for the fork handlers.
+State* gState = nullptr;
+
+// A process that forks while the modem plays must not leave its child an emulator it can
+// never use: the lock held by a thread the child does not have, a delivery the child waits
+// for in vain. The fork waits for the lock, and the child gets it free, and a modem of its
+// own (ZemuModem.h).
+void BeforeFork() { gState->lock.lock(); }
+void AfterForkInParent() { gState->lock.unlock(); }
+void AfterForkInChild() {
+    gState->modem.AfterFork();
+    gState->lock.unlock();
+}
+
 // Reads the whole scenario file into *text; false, with errno set, when it cannot.
 bool ReadScenarioFile(const char* path, std::string* text) {
     FILE* f = fopen(path, "rb");
@@ -85,6 +100,8 @@ bool ReadScenarioFile(const char* path, std::string* text) {
 // the emulator then answers every open with null rather than play something else.
 State::State() {
     Lock held(lock);
+    gState = this;
+    pthread_atfork(BeforeFork, AfterForkInParent, AfterForkInChild);
     const char* path = getenv(ZEMRIL_SCENARIO_VARIABLE);
     zemu::Scenario scenario;
     zemu::ParseError error;

@@ -3,6 +3,7 @@
 #include <stdio.h>
 
 #include <algorithm>
+#include <new>
 #include <system_error>
 
 namespace zemu {
@@ -73,6 +74,18 @@ void Modem::Closed(Lock& held, void* connection) {
         mHandler = nullptr;
     }
     AwaitNoDelivery(held);
+}
+
+void Modem::AfterFork() {
+    mQueue.clear();
+    mDelivering = false;
+    mWorkerStarted = false;
+    mWorkerId = std::thread::id();
+    // Threads of the parent may have been waiting on them, threads the child has not: new
+    // ones, with none waiting. The old ones are left as they are, never destroyed.
+    new (&mWake) std::condition_variable;
+    new (&mDelivered) std::condition_variable;
+    new (&mReplaced) std::condition_variable;
 }
 
 void Modem::Queue(Lock& held, Clock::time_point from, void* connection, const Action& action,

@@ -59,6 +59,11 @@ class Modem {
     // is in progress (unless this runs on the worker itself, inside such a call).
     void Closed(Lock& held, void* connection);
 
+    // In a child just forked, with the lock held: the parent's worker and the calls its
+    // threads were in are not the child's. What was queued stays the parent's, and the
+    // child's own worker starts at the next action queued.
+    void AfterFork();
+
   private:
     using Clock = std::chrono::steady_clock;
 

@@ -3,10 +3,16 @@
 // real radio client library delivers them. Each test starts in a fresh process.
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zemril-gps/ZEMRilGps.h>
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +21,7 @@
 #include "EmulatorTest.h"
 #include "LogCapture.h"
 #include "ModemEvents.h"
+#include "Patience.h"
 
 using namespace zemril_test;
 
@@ -227,6 +234,98 @@ TEST_F(EmulatedModem, HeldCallsReturnAsFailedOnceAnotherScenarioPlays) {
     emu->reset();
     sender.join();
     EXPECT_EQ(sent, ZEMRIL_GPS_SEND_REFUSED);
+}
+
+// The indication callback of the fork test: holds the modem's worker inside the delivery
+// until the test lets it go.
+struct HeldDelivery {
+    static void OnIndication(unsigned int, void*, unsigned long, unsigned int) {
+        std::unique_lock<std::mutex> held(Lock());
+        entered = true;
+        Changed().notify_all();
+        Changed().wait(held, [] { return released; });
+    }
+    static bool AwaitEntered() {
+        std::unique_lock<std::mutex> held(Lock());
+        return Changed().wait_for(held, kPatience, [] { return entered; });
+    }
+    static void Release() {
+        std::lock_guard<std::mutex> guard(Lock());
+        released = true;
+        Changed().notify_all();
+    }
+    static std::mutex& Lock() {
+        static auto* m = new std::mutex;
+        return *m;
+    }
+    static std::condition_variable& Changed() {
+        static auto* c = new std::condition_variable;
+        return *c;
+    }
+    static bool entered;
+    static bool released;
+};
+bool HeldDelivery::entered = false;
+bool HeldDelivery::released = false;
+
+// Whether child `pid` said within the patience that all went well: it writes '0' to the
+// pipe whose reading end is `told`, and a hung child is killed.
+::testing::AssertionResult WentWell(pid_t pid, int told) {
+    pollfd answer = {told, POLLIN, 0};
+    char what = 0;
+    const bool answered = poll(&answer, 1, static_cast<int>(kPatience.count() * 1000)) > 0 &&
+                          read(told, &what, 1) == 1;
+    close(told);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    if (!answered) return ::testing::AssertionFailure() << "the child hangs";
+    if (what != '0') return ::testing::AssertionFailure() << "the child's calls failed";
+    return ::testing::AssertionSuccess();
+}
+
+// A process that forks while the modem plays leaves its child an emulator it can use: a
+// child forked while the modem's worker is inside a delivery, and while other threads take
+// and let go of the emulator's lock, sends and closes without waiting for either.
+TEST_F(EmulatedModem, AChildForkedWhileTheModemPlaysSendsAndCloses) {
+    LoadScenario("after 0ms indicate 4007 0a\nafter 0ms indicate 4008 0b\n");
+    OpenWith(&HeldDelivery::OnIndication);
+    ASSERT_TRUE(HeldDelivery::AwaitEntered());
+
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> lockers;
+    for (int i = 0; i < 4; ++i) {
+        lockers.emplace_back([this, &stop] {
+            while (!stop.load()) emu->call_count();
+        });
+    }
+    for (int i = 0; i < 20; ++i) {
+        int told[2];
+        ASSERT_EQ(pipe(told), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(told[0]);
+            const int sent = RequestAGPS(300, nullptr, 0, nullptr, 1);
+            const int closed = GpsClose();
+            const char what =
+                sent == ZEMRIL_GPS_SUCCESS && closed == ZEMRIL_GPS_SUCCESS ? '0' : '1';
+            if (write(told[1], &what, 1) != 1) _exit(1);
+            // Ended by the parent: what the parent's other threads held is the child's now,
+            // with nobody to free it, and a leak check at the child's exit would count it.
+            pause();
+            _exit(0);
+        }
+        close(told[1]);
+        const ::testing::AssertionResult went_well = WentWell(child, told[0]);
+        EXPECT_TRUE(went_well) << "child " << i;
+        if (!went_well) break;
+    }
+    stop.store(true);
+    for (std::thread& t : lockers) t.join();
+
+    // The parent's modem goes on as before.
+    HeldDelivery::Release();
+    EXPECT_EQ(GpsClose(), ZEMRIL_GPS_SUCCESS);
 }
 
 }  // namespace

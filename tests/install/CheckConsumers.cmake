@@ -15,7 +15,9 @@ file(MAKE_DIRECTORY ${WORK_DIR})
 set(c_caller ${SOURCE_DIR}/tests/library/CCaller.c)
 set(consumer_dir ${SOURCE_DIR}/tests/install/consumer)
 
-# LINK_FLAGS: the tree's hardening link flags, ;-separated, for the callers as for the tree.
+# COMPILE_FLAGS and LINK_FLAGS: the tree's hardening flags, ;-separated, for the callers as
+# for the tree.
+string(REPLACE ";" " " COMPILE_FLAGS_TEXT "${COMPILE_FLAGS}")
 string(REPLACE ";" " " LINK_FLAGS_TEXT "${LINK_FLAGS}")
 
 function(run_checked what)
@@ -40,16 +42,18 @@ if(VIA STREQUAL "pkg-config")
     run_checked("pkg-config --cflags --libs" ${PKG_CONFIG} --cflags --libs zemril-gps)
     separate_arguments(flags UNIX_COMMAND "${out}")
     set(warnings -Wall -Wextra -Werror -pedantic)
-    run_checked("compiling the C caller" ${C_COMPILER} -std=c11 ${warnings} ${c_caller}
-        ${flags} ${LINK_FLAGS} -o ${WORK_DIR}/c_consumer)
+    run_checked("compiling the C caller" ${C_COMPILER} -std=c11 ${warnings} ${COMPILE_FLAGS}
+        ${c_caller} ${flags} ${LINK_FLAGS} -o ${WORK_DIR}/c_consumer)
     run_checked("compiling the C++ caller" ${CXX_COMPILER} -std=c++17 ${warnings}
-        ${consumer_dir}/CxxCaller.cpp ${flags} ${LINK_FLAGS} -o ${WORK_DIR}/cxx_consumer)
+        ${COMPILE_FLAGS} ${consumer_dir}/CxxCaller.cpp ${flags} ${LINK_FLAGS}
+        -o ${WORK_DIR}/cxx_consumer)
     set(binaries ${WORK_DIR}/c_consumer ${WORK_DIR}/cxx_consumer)
 elseif(VIA STREQUAL "cmake")
     set(build ${WORK_DIR}/build)
     set(args -S ${consumer_dir} -B ${build} -G ${GENERATOR}
         -DCMAKE_PREFIX_PATH=${STAGE}${PREFIX}
         -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_CXX_COMPILER=${CXX_COMPILER}
+        "-DCMAKE_C_FLAGS=${COMPILE_FLAGS_TEXT}" "-DCMAKE_CXX_FLAGS=${COMPILE_FLAGS_TEXT}"
         "-DCMAKE_EXE_LINKER_FLAGS=${LINK_FLAGS_TEXT}")
     if(TOOLCHAIN_FILE)
         list(APPEND args -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE})

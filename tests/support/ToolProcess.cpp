@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -53,10 +54,34 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
     return out;
 }
 
+// Writes to the pipe `fd` writes to until it is full; it blocks again afterwards.
+void Fill(int fd) {
+    const int flags = fcntl(fd, F_GETFL);
+    fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    const std::string dots(4096, '.');
+    while (write(fd, dots.data(), dots.size()) > 0) {
+    }
+    // A page may still take less than a page.
+    while (write(fd, dots.data(), 1) > 0) {
+    }
+    fcntl(fd, F_SETFL, flags);
+}
+
+ToolStart InputOnly(const std::string& input) {
+    ToolStart start;
+    start.input = input;
+    return start;
+}
+
 }  // namespace
 
 ToolProcess::ToolProcess(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                         const std::string& input, const std::string& output) {
+                         const std::string& input)
+    : ToolProcess(args, env, InputOnly(input)) {}
+
+ToolProcess::ToolProcess(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                         const ToolStart& start) {
+    const std::string& input = start.input;
     std::vector<std::string> argv = Words(ZEMRIL_TOOL_LAUNCHER);
     argv.push_back(ZEMRIL_GPS_TOOL);
     argv.insert(argv.end(), args.begin(), args.end());
@@ -72,37 +97,76 @@ ToolProcess::ToolProcess(const std::vector<std::string>& args, const std::vector
         close(out_pipe[1]);
         return;
     }
+    if (start.full_output) Fill(out_pipe[1]);
     int in_pipe[2] = {-1, -1};
-    const bool piped = input == kPipedInput;
-    // A tool that leaves before the test stops writing to it must not end the test.
-    if (piped) signal(SIGPIPE, SIG_IGN);
-    if (piped && pipe2(in_pipe, O_CLOEXEC) != 0) {
-        for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
-        return;
+    if (start.piped_input) {
+        // A tool that leaves before the test stops writing to it must not end the test.
+        signal(SIGPIPE, SIG_IGN);
+        if (pipe2(in_pipe, O_CLOEXEC) != 0) {
+            for (int fd : {out_pipe[0], out_pipe[1], err_pipe[0], err_pipe[1]}) close(fd);
+            return;
+        }
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (piped) {
+    if (start.piped_input) {
         posix_spawn_file_actions_adddup2(&actions, in_pipe[0], 0);
     } else {
         posix_spawn_file_actions_addopen(&actions, 0, input.empty() ? "/dev/null" : input.c_str(),
                                          O_RDONLY, 0);
     }
-    if (output.empty()) {
+    if (start.output.empty()) {
         posix_spawn_file_actions_adddup2(&actions, out_pipe[1], 1);
     } else {
-        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, start.output.c_str(), O_WRONLY, 0);
     }
     posix_spawn_file_actions_adddup2(&actions, err_pipe[1], 2);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    if (!start.pending_signals.empty()) {
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        for (int s : start.pending_signals) sigaddset(&blocked, s);
+        posix_spawnattr_setsigmask(&attributes, &blocked);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    }
+    // Open in the child until its exec: read to its end, it says the tool's image runs. A
+    // signal sent before that may reach whatever runs the child up to its exec (a tool such
+    // as valgrind), not the tool.
+    int exec_pipe[2] = {-1, -1};
+    if (!start.pending_signals.empty() && pipe2(exec_pipe, O_CLOEXEC) != 0) {
+        exec_pipe[0] = exec_pipe[1] = -1;
+    }
+    // The child takes this process's limits: set for the spawn only.
+    rlimit saved{};
+    const bool limited = start.file_size_limit > 0 && getrlimit(RLIMIT_FSIZE, &saved) == 0;
+    if (limited) {
+        rlimit limit = saved;
+        limit.rlim_cur = static_cast<rlim_t>(start.file_size_limit);
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
     pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, argv_p[0], &actions, nullptr, argv_p.data(), envp_p.data());
+    const int rc =
+        posix_spawnp(&pid, argv_p[0], &actions, &attributes, argv_p.data(), envp_p.data());
+    if (limited) setrlimit(RLIMIT_FSIZE, &saved);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
+    if (exec_pipe[1] >= 0) close(exec_pipe[1]);
+    if (exec_pipe[0] >= 0) {
+        char byte;
+        while (read(exec_pipe[0], &byte, 1) > 0) {
+        }
+        close(exec_pipe[0]);
+    }
+    // Blocked in the tool from its first instruction, so they wait for it.
+    if (rc == 0) {
+        for (int s : start.pending_signals) kill(pid, s);
+    }
+    mOutputHeld = start.hold_output || start.full_output;
     close(out_pipe[1]);
     close(err_pipe[1]);
-    if (piped) {
-        close(in_pipe[0]);
-        mInFd = in_pipe[1];
-    }
+    if (in_pipe[0] >= 0) close(in_pipe[0]);
+    mInFd = in_pipe[1];
     mOutFd = out_pipe[0];
     mErrFd = err_pipe[0];
     if (rc == 0) mPid = pid;
@@ -134,20 +198,15 @@ void ToolProcess::CloseInput() {
     mInFd = -1;
 }
 
-void ToolProcess::CloseOutput() {
-    if (mOutFd >= 0) close(mOutFd);
-    mOutFd = -1;
-}
-
 bool ToolProcess::Pump(int timeout_ms) {
-    pollfd fds[2] = {{mOutFd, POLLIN, 0}, {mErrFd, POLLIN, 0}};
+    pollfd fds[2] = {{mOutputHeld ? -1 : mOutFd, POLLIN, 0}, {mErrFd, POLLIN, 0}};
     std::string* sinks[2] = {&mOut, &mErr};
     int* owners[2] = {&mOutFd, &mErrFd};
-    if (mOutFd < 0 && mErrFd < 0) return false;
+    if (fds[0].fd < 0 && mErrFd < 0) return false;
     if (poll(fds, 2, timeout_ms) < 0) return true;
     for (int i = 0; i < 2; ++i) {
         if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-        char buffer[4096];
+        char buffer[65536];
         const ssize_t n = read(fds[i].fd, buffer, sizeof(buffer));
         if (n > 0) {
             sinks[i]->append(buffer, static_cast<size_t>(n));
@@ -160,24 +219,35 @@ bool ToolProcess::Pump(int timeout_ms) {
 }
 
 bool ToolProcess::WaitForOutput(const std::string& text, std::chrono::milliseconds timeout) {
-    return WaitFor(mOut, text, timeout);
+    const auto shown = [&](const std::string& out, const std::string&) {
+        return out.find(text) != std::string::npos;
+    };
+    return WaitUntil(shown, timeout);
 }
 
 bool ToolProcess::WaitForError(const std::string& text, std::chrono::milliseconds timeout) {
-    return WaitFor(mErr, text, timeout);
+    const auto shown = [&](const std::string&, const std::string& err) {
+        return err.find(text) != std::string::npos;
+    };
+    return WaitUntil(shown, timeout);
 }
 
-bool ToolProcess::WaitFor(const std::string& stream, const std::string& text,
-                          std::chrono::milliseconds timeout) {
+bool ToolProcess::WaitUntil(
+    const std::function<bool(const std::string& out, const std::string& err)>& done,
+    std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (stream.find(text) == std::string::npos) {
+    while (!done(mOut, mErr)) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0 || !Pump(static_cast<int>(left.count()))) {
-            return stream.find(text) != std::string::npos;
-        }
+        if (left.count() <= 0 || !Pump(static_cast<int>(left.count()))) return done(mOut, mErr);
     }
     return true;
+}
+
+void ToolProcess::CloseOutput() {
+    mOutputHeld = false;
+    if (mOutFd >= 0) close(mOutFd);
+    mOutFd = -1;
 }
 
 void ToolProcess::Signal(int signal_number) {
@@ -199,8 +269,12 @@ ToolResult ToolProcess::Finish(std::chrono::milliseconds timeout) {
     int status = 0;
     waitpid(mPid, &status, 0);
     mPid = -1;
-    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return {code, mOut, mErr};
+    // What a held standard output still holds, now that nothing writes to it.
+    mOutputHeld = false;
+    while (Pump(static_cast<int>(kToolPatience.count() * 1000))) {
+    }
+    if (WIFSIGNALED(status)) return {128 + WTERMSIG(status), mOut, mErr, WTERMSIG(status)};
+    return {WEXITSTATUS(status), mOut, mErr, 0};
 }
 
 ToolResult RunTool(const std::vector<std::string>& args, const std::vector<std::string>& env,

@@ -112,7 +112,7 @@ TEST(ScenarioRecording, WritesOnlyWhatTheScenarioLanguageHoldsAndNotesTheRest) {
         ::testing::internal::CaptureStderr();
         for (const Event& e : events) recording.Record(e);
         const std::string err = ::testing::internal::GetCapturedStderr();
-        recording.Finish(false);
+        recording.Finish(nullptr);
         EXPECT_EQ(recording.Complete(), c.notes.empty());
         EXPECT_EQ(recording.recorded(), c.kept.size());
         const std::string text = ReadFile(path);
@@ -148,6 +148,49 @@ TEST(ScenarioRecording, WritesOnlyWhatTheScenarioLanguageHoldsAndNotesTheRest) {
         ASSERT_NE(last, std::string::npos) << text;
         EXPECT_EQ(text.substr(text.size() - counts.size()), counts) << text.substr(last);
     }
+}
+
+// What the tool dropped while it fell behind is noted right after the rule it followed, and
+// counted as not recorded.
+TEST(ScenarioRecording, NotesWhatWasDroppedRightAfterTheIndicationBeforeIt) {
+    const std::string path =
+        ::testing::TempDir() + "zemril-recording-" + std::to_string(getpid()) + "-dropped.txt";
+    const auto registered = ScenarioRecording::Clock::now();
+    std::vector<Event> events;
+    for (unsigned int i = 0; i < 3; ++i) {
+        Event e;
+        e.kind = Event::kIndication;
+        e.msg_id = 4007;
+        e.length = 1;
+        e.channel = i;
+        e.payload = Bytes(1, i);
+        e.arrived = registered + std::chrono::milliseconds(10 * i);
+        events.push_back(e);
+    }
+    events[1].dropped_after = 3;
+
+    std::string error;
+    ScenarioRecording recording;
+    ASSERT_TRUE(recording.Create(path.c_str(), &error)) << error;
+    recording.Start(registered);
+    ::testing::internal::CaptureStderr();
+    for (const Event& e : events) recording.Record(e);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    recording.Finish(nullptr);
+    const std::string text = ReadFile(path);
+    unlink(path.c_str());
+
+    const std::string note =
+        "not recorded: 3 indications after this one: the tool fell behind and dropped them";
+    EXPECT_EQ(err, "zemril-gps: listen: " + note + "\n");
+    EXPECT_NE(text.find("channel 1   # RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA, 1 byte\n# " + note +
+                        "\nafter 20ms indicate 4007 "),
+              std::string::npos)
+        << text;
+    EXPECT_FALSE(recording.Complete());
+    const std::string last = text.substr(text.rfind('\n', text.size() - 2) + 1);
+    EXPECT_EQ(last.rfind("# Ended after ", 0), 0u) << last;
+    EXPECT_NE(last.find(": 3 indications recorded, 3 not.\n"), std::string::npos) << last;
 }
 
 }  // namespace

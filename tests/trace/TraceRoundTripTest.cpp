@@ -577,7 +577,9 @@ TEST(TraceOfTheToolsRun, TellsWhatItIsAskedFor) {
 TEST(TraceOfTheToolsRun, ReadsALogAsItComes) {
     const std::string lines = TwoProcesses();
     const size_t third = lines.find("12-30 06:28:47.060");
-    ToolProcess tool({"trace", "--settle", "0"}, {NoLibraries()}, ToolProcess::kPipedInput);
+    ToolStart piped;
+    piped.piped_input = true;
+    ToolProcess tool({"trace", "--settle", "0"}, {NoLibraries()}, piped);
     ASSERT_TRUE(tool.WriteInput(lines.substr(0, third)));
     EXPECT_TRUE(tool.WaitForOutput("= 3: refused by the radio client library\n"));
     // The next request has nothing after it yet: with no settle time it is told at once.
@@ -594,12 +596,14 @@ TEST(TraceOfTheToolsRun, ReadsALogAsItComes) {
     EXPECT_NE(r.err.find("interrupted"), std::string::npos) << r.err;
 }
 
-// Where the story cannot go: a reader that leaves ends the tool quietly at once, though
-// the log goes on; a full disk is an error.
+// Where the story cannot go: a reader that leaves ends the tool at once, by SIGPIPE as
+// tools in a pipe end, though the log goes on; a full disk is an error.
 TEST(TraceOfTheToolsRun, OutputThatCannotBeWritten) {
     const std::string lines = TwoProcesses();
     {
-        ToolProcess tool({"trace"}, {NoLibraries()}, ToolProcess::kPipedInput);
+        ToolStart piped;
+        piped.piped_input = true;
+        ToolProcess tool({"trace"}, {NoLibraries()}, piped);
         ASSERT_TRUE(tool.WriteInput(lines));
         EXPECT_TRUE(tool.WaitForOutput("refused"));
         tool.CloseOutput();
@@ -607,14 +611,16 @@ TEST(TraceOfTheToolsRun, OutputThatCannotBeWritten) {
         for (int i = 0; i < 100 && tool.WriteInput(lines); ++i) {
         }
         const ToolResult r = tool.Finish();
-        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.signal, SIGPIPE) << r.exit_code << r.err;
         EXPECT_EQ(r.err, "");
     }
     const TestFile log(lines, "-log");
-    ToolProcess full({"trace", log.path()}, {NoLibraries()}, "", "/dev/full");
+    ToolStart to_full;
+    to_full.output = "/dev/full";
+    ToolProcess full({"trace", log.path()}, {NoLibraries()}, to_full);
     const ToolResult r = full.Finish();
     EXPECT_EQ(r.exit_code, 1);
-    EXPECT_NE(r.err.find("zemril-gps: trace: writing the output failed: No space left on device"),
+    EXPECT_NE(r.err.find("zemril-gps: writing standard output failed: No space left on device"),
               std::string::npos)
         << r.err;
 

@@ -47,6 +47,10 @@ bool WantsHelp(int argc, char** argv) {
 
 bool IsOption(const char* word) { return word[0] == '-' && word[1] != '\0'; }
 
+bool IsNegativeNumber(const char* word) {
+    return word[0] == '-' && word[1] != '\0' && strspn(word + 1, "0123456789") == strlen(word + 1);
+}
+
 bool ParseNumber(const char* text, unsigned long long max, unsigned long long* out) {
     if (text[0] == '\0') return false;
     unsigned long long value = 0;

@@ -13,6 +13,8 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitNoResponse = 3;
+// listen: its --seconds were up while a call into the library had not returned.
+constexpr int kExitTimeUp = 4;
 
 // Writes "zemril-gps: COMMAND: what" as one line on standard error; returns kExitUsage.
 int UsageError(const char* command, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
@@ -23,6 +25,8 @@ std::string Quote(const char* word);
 bool WantsHelp(int argc, char** argv);
 // Whether the word is an option: "-" and more.
 bool IsOption(const char* word);
+// Whether the word is "-" and digits, such as -1: a number out of range, not an option.
+bool IsNegativeNumber(const char* word);
 
 // A whole decimal number from 0 to `max`, digits only. Returns false for anything else.
 bool ParseNumber(const char* text, unsigned long long max, unsigned long long* out);

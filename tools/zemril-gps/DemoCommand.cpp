@@ -21,6 +21,7 @@
 #include "Events.h"
 #include "GpsLibrary.h"
 #include "Interrupts.h"
+#include "Output.h"
 #include "Report.h"
 #include "ScenarioLanguage.h"
 #include "Session.h"
@@ -98,7 +99,7 @@ class Demo {
     // says, or at an interrupt.
     bool Life();
     void Step(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
-    void Note(const char* text) { printf("    %s\n", text); }
+    void Note(const char* text) { Print("    %s\n", text); }
     // Sends with the request's function (or RequestAGPS); true when it returned `expected`.
     bool Named(const char* name, std::vector<unsigned char> payload, unsigned int channel,
                int expected);
@@ -120,7 +121,7 @@ void Demo::Step(const char* fmt, ...) {
     va_start(args, fmt);
     vsnprintf(text, sizeof(text), fmt, args);
     va_end(args);
-    printf("%2d. %s\n", ++mStep, text);
+    Print("%2d. %s\n", ++mStep, text);
 }
 
 bool Demo::Named(const char* name, std::vector<unsigned char> payload, unsigned int channel,
@@ -147,14 +148,14 @@ bool Demo::Expect(std::initializer_list<Expected> events) {
         Event e;
         if (!AwaitEvent(&e, kWaitMs)) {
             if (InterruptSignal() == 0) {
-                printf("      nothing came within %ld ms (%s was due)\n", kWaitMs,
-                       DescribeExpected(x).c_str());
+                Print("      nothing came within %ld ms (%s was due)\n", kWaitMs,
+                      DescribeExpected(x).c_str());
             }
             return false;
         }
         const bool as_expected = e.kind == x.kind && e.msg_id == x.msg_id;
-        printf("      %s%s\n", Describe(e).c_str(),
-               as_expected ? "" : ("   (" + DescribeExpected(x) + " was due)").c_str());
+        Print("      %s%s\n", Describe(e).c_str(),
+              as_expected ? "" : ("   (" + DescribeExpected(x) + " was due)").c_str());
         if (!as_expected) return false;
     }
     return true;
@@ -164,7 +165,7 @@ bool Demo::ExpectNothingElse() {
     bool nothing = true;
     for (const Event& e : TakeEvents()) {
         if (e.kind == Event::kInterrupt) continue;
-        printf("      %s   (not due)\n", Describe(e).c_str());
+        Print("      %s   (not due)\n", Describe(e).c_str());
         nothing = false;
     }
     return nothing && InterruptSignal() == 0;
@@ -232,7 +233,7 @@ bool Demo::Life() {
 }
 
 int Demo::Run() {
-    printf(
+    Print(
         "zemril-gps demo: a positioning stack's life against the emulated modem\n"
         "(the library's own log lines go to standard error)\n\n");
 
@@ -248,15 +249,15 @@ int Demo::Run() {
     }
     if (mOpen) {
         const int closed = mGps.Close();
-        printf("    GpsClose() = %d: closed, since the demo stops here\n", closed);
+        Print("    GpsClose() = %d: closed, since the demo stops here\n", closed);
     }
 
     if (InterruptSignal() != 0) {
-        printf("\ndemo: interrupted\n");
+        Print("\ndemo: interrupted\n");
     } else if (went) {
-        printf("\ndemo: every step went as the built-in scenario says\n");
+        Print("\ndemo: every step went as the built-in scenario says\n");
     } else {
-        printf("\ndemo: stopped: that step did not go as the built-in scenario says\n");
+        Print("\ndemo: stopped: that step did not go as the built-in scenario says\n");
     }
     return ExitCode(went ? kExitOk : kExitFailed);
 }
@@ -265,12 +266,11 @@ int Demo::Run() {
 
 int RunDemo(int argc, char** argv) {
     if (WantsHelp(argc, argv)) {
-        fputs(kDemoHelp, stdout);
+        PrintText(kDemoHelp);
         return kExitOk;
     }
     if (argc > 0) return UsageError("demo", "unexpected '%s'", Quote(argv[0]).c_str());
 
-    WatchInterrupts(OnInterrupt);
     const std::string why_not = WhyNotTheBuiltInScenario();
     if (!why_not.empty()) {
         fprintf(stderr,
@@ -279,6 +279,8 @@ int RunDemo(int argc, char** argv) {
                 why_not.c_str());
         return ExitCode(kExitFailed);
     }
+    // From the open on, an interrupt closes the connection.
+    DeferInterrupts();
     GpsLibrary gps;
     if (!LoadOrReport(&gps)) return ExitCode(kExitFailed);
     if (InterruptSignal() != 0) return InterruptExitCode();

@@ -15,11 +15,16 @@ constexpr unsigned long kMaxCopied = 1ul << 20;
 
 // Leaked on purpose: a radio thread may still queue while the process exits.
 zemril_common::EventQueue<Event>& Q() {
-    static auto* queue = new zemril_common::EventQueue<Event>;
+    static auto* queue = new zemril_common::EventQueue<Event>(kMaxHeldIndications, kMaxHeldBytes);
     return *queue;
 }
 
 void Push(Event event) { Q().Store(std::move(event)); }
+
+// What an indication of `length` bytes holds of the tool's memory while it is queued.
+size_t HeldBytes(unsigned long length) {
+    return sizeof(Event) + (length < kMaxCopied ? length : kMaxCopied);
+}
 
 Event Copy(Event::Kind kind, unsigned int msg_id, void* data, unsigned long length,
            unsigned int channel) {
@@ -40,12 +45,14 @@ Event Copy(Event::Kind kind, unsigned int msg_id, void* data, unsigned long leng
 }  // namespace
 
 bool NextEvent(Event* out, long timeout_ms) {
-    if (timeout_ms >= 0) return Q().Retrieve(out, std::chrono::milliseconds(timeout_ms));
-    Q().Retrieve(out);
+    if (timeout_ms >= 0) {
+        return Q().Retrieve(out, std::chrono::milliseconds(timeout_ms), &out->dropped_after);
+    }
+    Q().Retrieve(out, &out->dropped_after);
     return true;
 }
 
-std::vector<Event> TakeEvents() { return Q().TakeAll(); }
+std::vector<Event> TakeEvents(size_t* dropped) { return Q().TakeAll(dropped); }
 
 void OnResponse(unsigned int msgId, int status, void* data, unsigned long length,
                 unsigned int channel) {
@@ -55,7 +62,9 @@ void OnResponse(unsigned int msgId, int status, void* data, unsigned long length
 }
 
 void OnIndication(unsigned int msgId, void* data, unsigned long length, unsigned int channel) {
-    Push(Copy(Event::kIndication, msgId, data, length, channel));
+    // Copied only when the queue has room for it: a dropped one costs no memory.
+    Q().Offer(HeldBytes(length),
+              [&] { return Copy(Event::kIndication, msgId, data, length, channel); });
 }
 
 void OnInterrupt(int signal_number) {

@@ -3,13 +3,22 @@
 // What reaches the tool from the library's side, queued for the main thread. The callbacks
 // run on the radio client library's threads: they only copy what they are given and queue
 // it, and all printing happens on the main thread.
+//
+// The queue holds at most kMaxHeldIndications indications and kMaxHeldBytes of them, so
+// that a modem flooding a slow terminal cannot take the tool's memory: past that, an
+// indication is dropped, and the drop is counted with the event before it (dropped_after).
+// Responses and interrupts are never dropped.
 
+#include <stddef.h>
 #include <time.h>
 
 #include <chrono>
 #include <vector>
 
 namespace zemril_tool {
+
+inline constexpr size_t kMaxHeldIndications = 4096;
+inline constexpr size_t kMaxHeldBytes = 16u << 20;
 
 struct Event {
     enum Kind { kResponse, kIndication, kInterrupt };
@@ -22,14 +31,17 @@ struct Event {
     timespec when = {};                  // wall-clock time of arrival
     // The same on the steady clock, for measuring spans.
     std::chrono::steady_clock::time_point arrived;
+    // Indications dropped right after this event, when the main thread fell behind.
+    size_t dropped_after = 0;
 };
 
 // Waits for the next event, at most `timeout_ms` (forever when negative). Returns false
 // when none came in time.
 bool NextEvent(Event* out, long timeout_ms);
 
-// The events queued so far, taken without waiting.
-std::vector<Event> TakeEvents();
+// The events queued so far, taken without waiting; *dropped, when given, is the number of
+// indications dropped after them.
+std::vector<Event> TakeEvents(size_t* dropped = nullptr);
 
 // The ResponseCallback and the indication callback the tool hands to the library.
 void OnResponse(unsigned int msgId, int status, void* data, unsigned long length,

@@ -5,6 +5,7 @@
 
 #include "CommandLine.h"
 #include "Commands.h"
+#include "Output.h"
 
 namespace zemril_tool {
 namespace {
@@ -26,18 +27,18 @@ const char kListHelp[] =
 
 int RunList(int argc, char** argv) {
     if (WantsHelp(argc, argv)) {
-        fputs(kListHelp, stdout);
+        PrintText(kListHelp);
         return kExitOk;
     }
     if (argc > 0) return UsageError("list", "unexpected '%s'", Quote(argv[0]).c_str());
 
-    printf("Requests (%zu): name, message id\n", kRequestCount);
-    for (const RequestRow& r : kRequests) printf("  %-30s %u\n", r.name, r.id);
-    printf("\nIndications (%zu): id, name, what the library does with it\n",
-           sizeof(kIndications) / sizeof(kIndications[0]));
+    Print("Requests (%zu): name, message id\n", kRequestCount);
+    for (const RequestRow& r : kRequests) Print("  %-30s %u\n", r.name, r.id);
+    Print("\nIndications (%zu): id, name, what the library does with it\n",
+          sizeof(kIndications) / sizeof(kIndications[0]));
     for (const IndicationRow& r : kIndications) {
-        printf("  %u  %-46s %s\n", r.id, r.name,
-               r.forwarded ? "forwarded" : "decoded (state byte logged, not forwarded)");
+        Print("  %u  %-46s %s\n", r.id, r.name,
+              r.forwarded ? "forwarded" : "decoded (state byte logged, not forwarded)");
     }
     return kExitOk;
 }

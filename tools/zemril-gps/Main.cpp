@@ -6,6 +6,9 @@
 
 #include "CommandLine.h"
 #include "Commands.h"
+#include "Events.h"
+#include "Interrupts.h"
+#include "Output.h"
 
 namespace {
 
@@ -25,9 +28,13 @@ const char kHelp[] =
     "library libzemril-client.so are found on the library search path; the library's\n"
     "log goes to the Android log (standard error on a host).\n"
     "\n"
-    "Ctrl-C (SIGINT) or SIGTERM stops a command at the first one: it closes the\n"
-    "connection and exits with 130 or 143. A call into the library that has not\n"
-    "returned 0.3 s after the signal is not waited for; a second signal leaves at once.\n"
+    "Ctrl-C (SIGINT) or SIGTERM stops a command at the first one, from the tool's first\n"
+    "instruction on: it closes the connection, if one is open, and exits with 130 or 143.\n"
+    "A call into the library (or a write nobody reads) that has not returned 0.3 s after\n"
+    "the signal is not waited for; a second signal leaves at once.\n"
+    "\n"
+    "When the reader of standard output leaves (a pipe, a FIFO), a command stops at its\n"
+    "next line, closes, and ends by SIGPIPE, as tools in a pipe do (a shell shows 141).\n"
     "\n"
     "Exit code 2 means bad arguments; each command's help gives the others.\n";
 
@@ -42,24 +49,53 @@ const Command kCommands[] = {
     {"trace", zemril_tool::RunTrace},
 };
 
-}  // namespace
+const Command* FindCommand(const char* name) {
+    for (const Command& c : kCommands) {
+        if (strcmp(c.name, name) == 0) return &c;
+    }
+    return nullptr;
+}
 
-int main(int argc, char** argv) {
-    // Line by line, also into a pipe, so that output shows as it happens and in order
-    // with the library's log lines.
-    setvbuf(stdout, nullptr, _IOLBF, 0);
+int UnknownCommand(const char* name) {
+    return zemril_tool::UsageError(nullptr, "unknown command '%s' (see zemril-gps --help)",
+                                   zemril_tool::Quote(name).c_str());
+}
 
+int Run(int argc, char** argv) {
     if (argc < 2) {
         return zemril_tool::UsageError(nullptr, "missing command (see zemril-gps --help)");
     }
     const char* name = argv[1];
+    if (strcmp(name, "help") == 0 && argc > 2) {
+        // `help COMMAND` is `COMMAND --help`.
+        if (argc > 3) {
+            return zemril_tool::UsageError(nullptr, "help: unexpected '%s'",
+                                           zemril_tool::Quote(argv[3]).c_str());
+        }
+        const Command* c = FindCommand(argv[2]);
+        if (c == nullptr) return UnknownCommand(argv[2]);
+        char help_word[] = "--help";
+        char* help_argv[] = {help_word, nullptr};
+        return c->run(1, help_argv);
+    }
     if (strcmp(name, "--help") == 0 || strcmp(name, "-h") == 0 || strcmp(name, "help") == 0) {
-        fputs(kHelp, stdout);
+        zemril_tool::PrintText(kHelp);
         return zemril_tool::kExitOk;
     }
-    for (const Command& c : kCommands) {
-        if (strcmp(c.name, name) == 0) return c.run(argc - 2, argv + 2);
-    }
-    return zemril_tool::UsageError(nullptr, "unknown command '%s' (see zemril-gps --help)",
-                                   zemril_tool::Quote(name).c_str());
+    const Command* c = FindCommand(name);
+    if (c == nullptr) return UnknownCommand(name);
+    return c->run(argc - 2, argv + 2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // First of all: a signal from here on ends the tool with its exit code, and a write
+    // that fails is an error rather than a death.
+    zemril_tool::WatchInterrupts(zemril_tool::OnInterrupt);
+    zemril_tool::IgnoreWriteSignals();
+    // Line by line, also into a pipe, so that output shows as it happens and in order
+    // with the library's log lines.
+    setvbuf(stdout, nullptr, _IOLBF, 0);
+    return zemril_tool::EndOutput(Run(argc, argv));
 }

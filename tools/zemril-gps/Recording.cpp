@@ -5,12 +5,17 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 #include <zemril-gps/ZEMRilGps.h>
 
+#include <atomic>
+#include <limits>
+
 #include "ByteCount.h"
+#include "Interrupts.h"
 #include "Report.h"
 #include "ScenarioLanguage.h"
 
@@ -31,19 +36,9 @@ constexpr const char kHeader[] =
     "# so those are not here. Replay it on a host with\n"
     "#   " ZEMRIL_SCENARIO_VARIABLE "=<this file> zemril-gps listen";
 
-constexpr size_t LongestIndicationName() {
-    size_t longest = 0;
-    for (const zemril_gps::IndicationRow& r : zemril_gps::kIndications) {
-        size_t n = 0;
-        while (r.name[n] != '\0') ++n;
-        if (n > longest) longest = n;
-    }
-    return longest;
-}
-
 // The longest rule the recording writes, with its comment, fits a scenario's line.
 static_assert(sizeof("after 3600000ms indicate 4294967295 ") - 1 + 2 * kScenarioMaxPayload +
-                      sizeof(" channel 4294967295   # ") - 1 + LongestIndicationName() +
+                      sizeof(" channel 4294967295   # ") - 1 + kLongestIndicationName +
                       sizeof(", 1024 bytes") - 1 <=
                   kScenarioMaxLineLength,
               "a recorded rule must fit a scenario's line");
@@ -59,19 +54,6 @@ std::string Described(const Event& e, unsigned long long ms) {
            std::to_string(e.channel) + ", " + ByteCount(e.length);
 }
 
-// Writes all of `text` to `fd`: 0, or the errno of the write that failed.
-int WriteAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        if (n == 0) return EIO;
-        done += static_cast<size_t>(n);
-    }
-    return 0;
-}
-
 // Whether `path` is the file the modem's scenario variable names.
 bool IsThePlayedScenario(const char* path) {
     const char* scenario = getenv(ZEMRIL_SCENARIO_VARIABLE);
@@ -82,10 +64,41 @@ bool IsThePlayedScenario(const char* path) {
            a.st_ino == b.st_ino;
 }
 
+const char* KindOf(mode_t mode) {
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "something else";
+}
+
+std::string NotRegular(mode_t mode) {
+    return std::string("is ") + KindOf(mode) +
+           ", not a regular file: a recording is written to a regular file only";
+}
+
+// Room kept after every line but the last for the note that ends the file, the longest
+// of which is well short of it.
+constexpr off_t kNoteRoom = 1024;
+// Room reserved past the end: the longest line there is and the note after it.
+constexpr off_t kReserve = 8192;
+static_assert(static_cast<off_t>(kScenarioMaxLineLength) + 1 + kNoteRoom <= kReserve,
+              "the reserve must hold the longest line and the note after it");
+
+// The recording the interrupt watcher ends, if the process leaves without the main thread.
+std::atomic<ScenarioRecording*> gActive{nullptr};
+
+std::string Plural(size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 }  // namespace
 
 ScenarioRecording::~ScenarioRecording() {
-    if (mFd >= 0) close(mFd);
+    ScenarioRecording* self = this;
+    if (gActive.compare_exchange_strong(self, nullptr)) SetLastWords(nullptr);
+    Close();
 }
 
 bool ScenarioRecording::Create(const char* path, std::string* error) {
@@ -94,12 +107,40 @@ bool ScenarioRecording::Create(const char* path, std::string* error) {
                  ZEMRIL_SCENARIO_VARIABLE + "): recording would overwrite it";
         return false;
     }
-    mFd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (mFd < 0) {
+    // Never opened when it is not a regular file, and opened without blocking, should it
+    // have become one since: a FIFO would hold the open until a reader came.
+    struct stat st;
+    if (stat(path, &st) == 0 && !S_ISREG(st.st_mode)) {
+        *error = NotRegular(st.st_mode);
+        return false;
+    }
+    constexpr int kFlags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    int fd = open(path, kFlags | O_CREAT | O_EXCL, 0666);
+    if (fd < 0 && errno == EEXIST) fd = open(path, kFlags | O_TRUNC);
+    if (fd < 0) {
         *error = std::string("cannot be written: ") + strerror(errno);
         return false;
     }
-    mCreated = true;
+    const bool examined = fstat(fd, &st) == 0;
+    if (!examined || !S_ISREG(st.st_mode)) {
+        *error = examined ? NotRegular(st.st_mode)
+                          : std::string("cannot be written: ") + strerror(errno);
+        close(fd);
+        return false;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+
+    std::lock_guard<std::mutex> guard(mLock);
+    const LibraryCall marked("writing the recording");
+    mFd = fd;
+    mEnd = 0;
+    mSizeLimit = std::numeric_limits<off_t>::max();
+    rlimit limit;
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        limit.rlim_cur < static_cast<rlim_t>(mSizeLimit)) {
+        mSizeLimit = static_cast<off_t>(limit.rlim_cur);
+    }
+    mReserving = true;
 
     const time_t now = time(nullptr);
     struct tm local = {};
@@ -107,16 +148,24 @@ bool ScenarioRecording::Create(const char* path, std::string* error) {
     if (localtime_r(&now, &local) != nullptr) {
         strftime(when, sizeof(when), "%Y-%m-%d %H:%M:%S %z", &local);
     }
-    const int failed =
-        WriteAll(mFd, std::string("# Recorded by zemril-gps listen --record, begun ") + when +
-                          ".\n" + kHeader + "\n");
-    if (failed != 0) {
-        *error = std::string("cannot be written: ") + strerror(failed);
-        close(mFd);
-        mFd = -1;
-        mCreated = false;
+    int failed = 0;
+    const Written header = Append(
+        std::string("# Recorded by zemril-gps listen --record, begun ") + when + ".\n" + kHeader,
+        false, &failed);
+    if (header != Written::kWhole) {
+        *error = std::string("cannot be written: ") +
+                 (failed == EFBIG && mSizeLimit != std::numeric_limits<off_t>::max()
+                      ? "the file size limit of " + Plural(mSizeLimit, "byte", "bytes") +
+                            " leaves no room for a recording"
+                      : strerror(failed));
+        Close();
+        // An empty file would replay as a modem that raises nothing.
+        unlink(path);
         return false;
     }
+    mCreated = true;
+    gActive.store(this);
+    SetLastWords(LastWords);
     return true;
 }
 
@@ -127,7 +176,20 @@ void ScenarioRecording::Start(Clock::time_point registered) {
 
 void ScenarioRecording::Record(const Event& e) {
     if (!mCreated) return;
+    std::lock_guard<std::mutex> guard(mLock);
+    const LibraryCall marked("writing the recording");
     if (!mStarted) Start(e.arrived);
+    RecordOne(e);
+    if (e.dropped_after == 0) return;
+    mMissed += e.dropped_after;
+    if (mFd >= 0 && !mStopped) {
+        Note("not recorded: " + Plural(e.dropped_after, "indication", "indications") +
+             " after this one: the tool fell behind and dropped " +
+             (e.dropped_after == 1 ? "it" : "them"));
+    }
+}
+
+void ScenarioRecording::RecordOne(const Event& e) {
     if (mFd < 0 || mStopped) {
         ++mMissed;
         return;
@@ -171,7 +233,7 @@ void ScenarioRecording::Record(const Event& e) {
     if (!e.payload.empty()) line += " " + Hex(e.payload);
     line += " channel " + std::to_string(e.channel) + "   # " + NameOf(e.msg_id) + ", " +
             ByteCount(e.length);
-    if (!WriteLine(line)) {
+    if (!WriteLine(line, Described(e, ms))) {
         ++mMissed;
         return;
     }
@@ -179,40 +241,145 @@ void ScenarioRecording::Record(const Event& e) {
     ++mRecorded;
 }
 
-void ScenarioRecording::Finish(bool interrupted) {
+void ScenarioRecording::Finish(const char* how, size_t left, size_t left_dropped) {
+    if (!mCreated) return;
+    std::lock_guard<std::mutex> guard(mLock);
+    const LibraryCall marked("writing the recording");
+    mMissed += left + left_dropped;
+    // Stopped on a write that failed: its note is the last line.
     if (mFd < 0) return;
     std::string line;
     if (!mStarted) {
-        line = "# Ended before the handler was registered: nothing recorded.";
+        line = "# Ended before the handler was registered";
+        if (how != nullptr) line += std::string(", ") + how;
+        line += ": nothing recorded.";
     } else {
         const long long ms =
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - mRegistered)
                 .count();
         line = "# Ended after " + std::to_string(ms) + " ms" +
-               (interrupted ? ", interrupted" : "") + ": " + std::to_string(mRecorded) +
-               (mRecorded == 1 ? " indication recorded" : " indications recorded");
-        if (mMissed > 0) line += ", " + std::to_string(mMissed) + " not";
-        line += ".";
+               (how != nullptr ? std::string(", ") + how : std::string()) +
+               Counts(left, left_dropped) + ".";
     }
-    WriteLine(line);
-    if (mFd >= 0) close(mFd);
-    mFd = -1;
+    int failed = 0;
+    // When even this fails, the file ends on its last whole line.
+    Append(line, true, &failed);
+    Close();
 }
 
-bool ScenarioRecording::WriteLine(const std::string& line) {
-    if (mFd < 0) return false;
-    const int failed = WriteAll(mFd, line + "\n");
-    if (failed == 0) return true;
-    fprintf(stderr, "zemril-gps: listen: writing the recording failed: %s; recording stopped\n",
-            strerror(failed));
-    close(mFd);
-    mFd = -1;
+std::string ScenarioRecording::Counts(size_t left, size_t left_dropped) const {
+    std::string counts = ": " + Plural(mRecorded, "indication recorded", "indications recorded");
+    if (mMissed > 0) counts += ", " + std::to_string(mMissed) + " not";
+    if (left > 0 || left_dropped > 0) {
+        counts += " (" + std::to_string(left) + " still queued when it stopped";
+        if (left_dropped > 0) {
+            counts += ", " + std::to_string(left_dropped) + " dropped as the tool fell behind";
+        }
+        counts += ")";
+    }
+    return counts;
+}
+
+ScenarioRecording::Written ScenarioRecording::Append(const std::string& text, bool last,
+                                                     int* error) {
+    const std::string line = text + "\n";
+    const off_t length = static_cast<off_t>(line.size());
+    if (length + (last ? 0 : kNoteRoom) > mSizeLimit - mEnd) {
+        *error = EFBIG;
+        return Written::kNot;
+    }
+    for (off_t done = 0; done < length;) {
+        const ssize_t n =
+            pwrite(mFd, line.data() + done, static_cast<size_t>(length - done), mEnd + done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            *error = n < 0 ? errno : EIO;
+            // Back to the last whole line; should even that fail, nothing more can be done.
+            if (done > 0 && ftruncate(mFd, mEnd) != 0) *error = errno;
+            return Written::kNot;
+        }
+        done += n;
+    }
+    mEnd += length;
+    if (last || !mReserving) return Written::kWhole;
+    int reserved;
+    do {
+        reserved = fallocate(mFd, FALLOC_FL_KEEP_SIZE, mEnd, kReserve);
+    } while (reserved != 0 && errno == EINTR);
+    if (reserved == 0) return Written::kWhole;
+    if (errno == ENOSPC || errno == EDQUOT) {
+        *error = errno;
+        return Written::kWholeButFull;
+    }
+    // The file system keeps no room for a file: from now on each line is just written.
+    mReserving = false;
+    return Written::kWhole;
+}
+
+bool ScenarioRecording::WriteLine(const std::string& line, const std::string& what) {
+    int failed = 0;
+    switch (Append(line, false, &failed)) {
+        case Written::kWhole:
+            return true;
+        case Written::kWholeButFull:
+            Stop("the device has no room left after " + what + " (" + strerror(failed) +
+                 "); what follows is not recorded");
+            return true;
+        case Written::kNot:
+            break;
+    }
+    if (failed == EFBIG && mSizeLimit != std::numeric_limits<off_t>::max()) {
+        Stop("the file size limit of " + Plural(mSizeLimit, "byte", "bytes") +
+             " leaves no room for " + what + "; it and what follows are not recorded");
+    } else {
+        Stop("writing " + what + " failed (" + strerror(failed) +
+             "); it and what follows are not recorded");
+    }
     return false;
 }
 
 void ScenarioRecording::Note(const std::string& what) {
     fprintf(stderr, "zemril-gps: listen: %s\n", what.c_str());
-    WriteLine("# " + what);
+    WriteLine("# " + what, "a note");
+}
+
+void ScenarioRecording::Stop(const std::string& why) {
+    fprintf(stderr, "zemril-gps: listen: recording stopped: %s\n", why.c_str());
+    int failed = 0;
+    Append("# recording stopped: " + why, true, &failed);
+    mStopped = true;
+    Close();
+}
+
+void ScenarioRecording::Close() {
+    if (mFd < 0) return;
+    // Drops the room reserved past the end.
+    if (ftruncate(mFd, mEnd) != 0) {
+    }
+    close(mFd);
+    mFd = -1;
+}
+
+void ScenarioRecording::LastWords(const char* why) {
+    ScenarioRecording* r = gActive.load();
+    if (r == nullptr) return;
+    // The main thread may be the one that does not return, in the middle of a line: then
+    // the file ends on the line before.
+    std::unique_lock<std::mutex> held(r->mLock, std::try_to_lock);
+    if (!held.owns_lock() || r->mFd < 0) return;
+    std::string line;
+    if (!r->mStarted) {
+        line = std::string("# Ended before the handler was registered, ") + why +
+               ": nothing recorded.";
+    } else {
+        const long long ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - r->mRegistered)
+                .count();
+        line = "# Ended after " + std::to_string(ms) + " ms, " + why + r->Counts(0, 0) + ".";
+    }
+    int failed = 0;
+    r->Append(line, true, &failed);
+    r->Close();
 }
 
 }  // namespace zemril_tool

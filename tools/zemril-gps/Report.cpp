@@ -78,6 +78,27 @@ std::string DescribeIndication(const Event& e) {
            PayloadTail(e);
 }
 
+std::string ListenLine(const Event& e) {
+    // Wide enough for any channel, and any length up to the largest payload copied.
+    constexpr int kChannelWidth = sizeof("4294967295") - 1;
+    constexpr int kLengthWidth = sizeof("1048576 bytes") - 1;
+    const zemril_gps::IndicationRow* row = zemril_gps::FindIndication(e.msg_id);
+    char columns[256];
+    snprintf(columns, sizeof(columns), "%s  %u  %-*s  channel %-*u  %-*s",
+             ClockTime(e.when).c_str(), e.msg_id, static_cast<int>(kLongestIndicationName),
+             row != nullptr ? row->name : "(outside the catalogue)", kChannelWidth, e.channel,
+             kLengthWidth, ByteCount(e.length).c_str());
+    std::string line = columns;
+    if (e.payload.empty()) {
+        // No blanks at the end of a line.
+        line.erase(line.find_last_not_of(' ') + 1);
+        return line;
+    }
+    line += "  " + Hex(e.payload);
+    if (e.payload.size() < e.length) line += "...";
+    return line;
+}
+
 std::string ClockTime(const timespec& when) {
     struct tm local = {};
     localtime_r(&when.tv_sec, &local);

@@ -12,6 +12,7 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "Interrupts.h"
+#include "Output.h"
 #include "Report.h"
 #include "Session.h"
 
@@ -36,8 +37,10 @@ const char kSendHelp[] =
     "  --wait MS    how long to wait for the response, 0 to 3600000 ms; 2000 by default\n"
     "\n"
     "Exit code: 0 when the response came with status 0; 1 when the open or the send\n"
-    "failed or the response has another status; 2 for bad arguments; 3 when no\n"
-    "response came in time; 130 or 143 when Ctrl-C or SIGTERM interrupted it.\n";
+    "failed, the response has another status, or standard output cannot be written; 2\n"
+    "for bad arguments; 3 when no response came in time; 130 or 143 when Ctrl-C or\n"
+    "SIGTERM interrupted it. When the reader of standard output leaves (a pipe, a FIFO),\n"
+    "it stops, closes, and ends by SIGPIPE, as tools in a pipe do (a shell shows 141).\n";
 
 // Milliseconds left until `deadline`, never below 0.
 long RemainingMs(std::chrono::steady_clock::time_point deadline) {
@@ -51,7 +54,7 @@ long RemainingMs(std::chrono::steady_clock::time_point deadline) {
 int RunSend(int argc, char** argv) {
     static constexpr const char kCommand[] = "send";
     if (WantsHelp(argc, argv)) {
-        fputs(kSendHelp, stdout);
+        PrintText(kSendHelp);
         return kExitOk;
     }
     const char* target = nullptr;
@@ -69,7 +72,7 @@ int RunSend(int argc, char** argv) {
             if (!OptionValue(kCommand, argc, argv, &i, 0, kMaxWaitMs, &wait_ms, &exit_code)) {
                 return exit_code;
             }
-        } else if (IsOption(word)) {
+        } else if (IsOption(word) && !IsNegativeNumber(word)) {
             return UsageError(kCommand, "unknown option '%s'", Quote(word).c_str());
         } else if (target == nullptr) {
             target = word;
@@ -86,6 +89,10 @@ int RunSend(int argc, char** argv) {
     const zemril_gps::RequestRow* named = zemril_gps::FindRequest(target);
     unsigned long long id = 0;
     if (named == nullptr) {
+        if (IsNegativeNumber(target)) {
+            return UsageError(kCommand, "message id '%s' is out of range (0 to 4294967295)",
+                              Quote(target).c_str());
+        }
         if (target[0] == '\0' || strspn(target, "0123456789") != strlen(target)) {
             return UsageError(kCommand, "unknown request '%s' (see zemril-gps list)",
                               Quote(target).c_str());
@@ -102,49 +109,51 @@ int RunSend(int argc, char** argv) {
         }
     }
 
-    WatchInterrupts(OnInterrupt);
+    // From the open on, an interrupt closes the connection.
+    DeferInterrupts();
     GpsLibrary gps;
     if (!LoadOrReport(&gps)) return ExitCode(kExitFailed);
     if (InterruptSignal() != 0) return InterruptExitCode();
 
     const int opened = gps.Open();
-    printf("GpsOpen() = %d: %s\n", opened, OpenStatusWords(opened));
+    Print("GpsOpen() = %d: %s\n", opened, OpenStatusWords(opened));
     if (opened != ZEMRIL_GPS_SUCCESS) return ExitCode(kExitFailed);
 
     int exit_code = kExitFailed;
-    if (InterruptSignal() == 0) {
+    if (InterruptSignal() == 0 && StandardOutput() == OutputState::kOk) {
         void* data = payload.empty() ? nullptr : payload.data();
         const int length = static_cast<int>(payload.size());
         const unsigned int ch = static_cast<unsigned int>(channel);
         int status;
         if (named != nullptr) {
             status = gps.Send(*named, data, length, OnResponse, ch);
-            printf("%s(%s, channel %u) = %d: %s\n", named->name, ByteCount(payload.size()).c_str(),
-                   ch, status, RequestStatusWords(status));
+            Print("%s(%s, channel %u) = %d: %s\n", named->name, ByteCount(payload.size()).c_str(),
+                  ch, status, RequestStatusWords(status));
         } else {
             status = gps.SendAny(static_cast<unsigned int>(id), data, length, OnResponse, ch);
-            printf("RequestAGPS(%llu, %s, channel %u) = %d: %s\n", id,
-                   ByteCount(payload.size()).c_str(), ch, status, RequestStatusWords(status));
+            Print("RequestAGPS(%llu, %s, channel %u) = %d: %s\n", id,
+                  ByteCount(payload.size()).c_str(), ch, status, RequestStatusWords(status));
         }
-        if (status == ZEMRIL_GPS_SUCCESS) {
+        // Nobody to tell the response to: no reason to wait for it.
+        if (status == ZEMRIL_GPS_SUCCESS && StandardOutput() == OutputState::kOk) {
             const auto deadline =
                 std::chrono::steady_clock::now() + std::chrono::milliseconds(wait_ms);
             exit_code = kExitNoResponse;
             Event e;
             while (AwaitEvent(&e, RemainingMs(deadline))) {
                 if (e.kind != Event::kResponse) continue;
-                printf("%s\n", DescribeResponse(e).c_str());
+                Print("%s\n", DescribeResponse(e).c_str());
                 exit_code = e.status == 0 ? kExitOk : kExitFailed;
                 break;
             }
             if (exit_code == kExitNoResponse && InterruptSignal() == 0) {
-                printf("no response within %llu ms\n", wait_ms);
+                Print("no response within %llu ms\n", wait_ms);
             }
         }
     }
-    if (InterruptSignal() != 0) printf("interrupted\n");
+    if (InterruptSignal() != 0) Print("interrupted\n");
     const int closed = gps.Close();
-    printf("GpsClose() = %d\n", closed);
+    Print("GpsClose() = %d\n", closed);
     return ExitCode(exit_code);
 }
 

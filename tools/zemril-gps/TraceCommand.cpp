@@ -23,7 +23,9 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "EventText.h"
+#include "Interrupts.h"
 #include "JsonReport.h"
+#include "Output.h"
 #include "Selection.h"
 #include "Summary.h"
 #include "TextReport.h"
@@ -42,7 +44,6 @@ using zemril_trace::TraceReader;
 constexpr unsigned long long kDefaultSettleMs = 2000;
 constexpr unsigned long long kMaxSettleMs = 3600000;
 constexpr size_t kChunk = 1 << 16;
-constexpr int kExitInterrupted = 130;
 
 const char kTraceHelp[] =
     "usage: zemril-gps trace [FILE] [--json] [--id ID[,ID...]] [--pid PID]\n"
@@ -69,16 +70,16 @@ const char kTraceHelp[] =
     "  --anomalies    only the anomalies\n"
     "  --settle MS    read as it comes: tell an event undecided after MS ms (2000)\n"
     "\n"
-    "Exit code: 0 when the log was read, anomalies or not (also when the output's reader\n"
-    "left); 1 when it cannot be read, holds no line of the library's, or the output cannot\n"
-    "be written; 2 for bad arguments; 130 when Ctrl-C stopped it.\n";
+    "Exit code: 0 when the log was read, anomalies or not; 1 when it cannot be read, holds\n"
+    "no line of the library's, or the output cannot be written; 2 for bad arguments; 130\n"
+    "or 143 when Ctrl-C or SIGTERM stopped it. When the output's reader leaves (| head), it\n"
+    "ends at once, by SIGPIPE, as tools in a pipe do.\n";
 
-volatile sig_atomic_t gInterrupted = 0;
+// Whether reading should stop: an interrupt came, or standard output cannot be written.
+bool Stopped() { return InterruptSignal() != 0 || StandardOutput() != OutputState::kOk; }
 
-void OnSigint(int) { gInterrupted = 1; }
-
-// Where the story goes: the events selected, in words or JSON, and their summary. A write
-// that fails stops the command: a reader gone (EPIPE) quietly, anything else with a message.
+// Where the story goes: the events selected, in words or JSON, and their summary, through
+// the tool's standard output (Output.h), whose first failed write stops the command.
 class Output {
   public:
     Output(bool json, const Selection& selection) : mJson(json), mSelection(selection) {}
@@ -108,33 +109,16 @@ class Output {
         input.by_text = mInput.by_text;
         Write(mJson ? zemril_trace::TraceSummaryJson(mSummary, input) + "\n"
                     : zemril_trace::TraceSummaryText(mSummary, input));
-        if (fflush(stdout) != 0) Failed();
     }
-    bool failed() const { return mFailed; }
-    bool gone() const { return mGone; }
 
   private:
-    void Write(const std::string& text) {
-        if (mFailed) return;
-        // Standard output is line-buffered: a write that fails shows in its error flag.
-        if (fwrite(text.data(), 1, text.size(), stdout) != text.size() || ferror(stdout)) Failed();
-    }
-    void Failed() {
-        if (mFailed) return;
-        mFailed = true;
-        mGone = errno == EPIPE;
-        if (!mGone) {
-            fprintf(stderr, "zemril-gps: trace: writing the output failed: %s\n", strerror(errno));
-        }
-    }
+    static void Write(const std::string& text) { PrintText(text.c_str()); }
 
     bool mJson;
     const Selection& mSelection;
     Summary mSummary;
     InputCounts mInput;  // what was said of the events so far
     bool mHeader = false;
-    bool mFailed = false;
-    bool mGone = false;
 };
 
 bool ParseIds(const char* text, std::vector<unsigned int>* out) {
@@ -152,10 +136,10 @@ bool ParseIds(const char* text, std::vector<unsigned int>* out) {
 }
 
 // Reads `fd` to its end into `reader`; false with errno on a read error.
-bool ReadAll(int fd, TraceReader* reader, zemril_trace::StreamScan* scan, const Output* out) {
+bool ReadAll(int fd, TraceReader* reader, zemril_trace::StreamScan* scan) {
     static char buffer[kChunk];
     for (;;) {
-        if (gInterrupted || (out != nullptr && out->failed())) return true;
+        if (Stopped()) return true;
         const ssize_t n = read(fd, buffer, sizeof(buffer));
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return false;
@@ -166,11 +150,11 @@ bool ReadAll(int fd, TraceReader* reader, zemril_trace::StreamScan* scan, const 
 }
 
 // Reads standard input as it comes, telling what waited longer than `settle` undecided.
-bool ReadLive(TraceReader* reader, std::chrono::milliseconds settle, const Output& out) {
+bool ReadLive(TraceReader* reader, std::chrono::milliseconds settle) {
     static char buffer[kChunk];
     const auto tick = std::chrono::milliseconds(settle.count() < 100 ? settle.count() : 100);
     for (;;) {
-        if (gInterrupted || out.failed()) return true;
+        if (Stopped()) return true;
         pollfd p = {STDIN_FILENO, POLLIN, 0};
         const int ready = poll(&p, 1, static_cast<int>(tick.count()));
         if (ready < 0 && errno != EINTR) return false;
@@ -237,13 +221,6 @@ int RunTrace(int argc, char** argv) {
     }
     if (path != nullptr && path[0] == '\0') return UsageError(kCommand, "empty file name");
 
-    // A reader of the output that leaves is a write error, not a death by signal.
-    signal(SIGPIPE, SIG_IGN);
-    struct sigaction on_int = {};
-    on_int.sa_handler = OnSigint;
-    sigemptyset(&on_int.sa_mask);
-    sigaction(SIGINT, &on_int, nullptr);
-
     const bool from_stdin = path == nullptr || strcmp(path, "-") == 0;
     const int fd = from_stdin ? STDIN_FILENO : open(path, O_RDONLY | O_CLOEXEC);
     const std::string name = from_stdin ? "standard input" : "'" + Quote(path) + "'";
@@ -254,16 +231,20 @@ int RunTrace(int argc, char** argv) {
     struct stat st = {};
     const bool whole = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     if (from_stdin && isatty(STDIN_FILENO)) {
+        // Else it would seem to hang.
         fprintf(stderr,
-                "zemril-gps: trace: reading the log from standard input (end it with Ctrl-D, or "
-                "give a file: zemril-gps trace FILE)\n");
+                "zemril-gps: trace: reading the log from standard input, to its end (Ctrl-D); "
+                "to read a file: zemril-gps trace FILE\n");
     }
+    // Read as it comes, Ctrl-C tells what came so far: the signal is handed to this
+    // thread rather than ending the tool at once.
+    if (!whole) DeferInterrupts();
 
     // A file is looked through first for streams to merge, then read again.
     TraceReader::Mode mode = TraceReader::kStream;
     if (whole) {
         zemril_trace::StreamScan scan;
-        if (!ReadAll(fd, nullptr, &scan, nullptr) || lseek(fd, 0, SEEK_SET) != 0) {
+        if (!ReadAll(fd, nullptr, &scan) || lseek(fd, 0, SEEK_SET) != 0) {
             fprintf(stderr, "zemril-gps: trace: cannot read %s: %s\n", name.c_str(),
                     strerror(errno));
             if (!from_stdin) close(fd);
@@ -276,8 +257,8 @@ int RunTrace(int argc, char** argv) {
     TraceReader reader(
         whole ? Timeline::kByFirstLine : Timeline::kAsDecided,
         [&out](const TraceEvent& e, bool counts) { out.Event(e, counts); }, mode);
-    const bool read = whole ? ReadAll(fd, &reader, nullptr, &out)
-                            : ReadLive(&reader, std::chrono::milliseconds(settle_ms), out);
+    const bool read = whole ? ReadAll(fd, &reader, nullptr)
+                            : ReadLive(&reader, std::chrono::milliseconds(settle_ms));
     const int read_errno = errno;
     if (!from_stdin) close(fd);
     if (!read) {
@@ -285,15 +266,14 @@ int RunTrace(int argc, char** argv) {
                 strerror(read_errno));
         return kExitFailed;
     }
-    if (out.gone()) return kExitOk;
-    if (gInterrupted) {
+    if (StandardOutput() != OutputState::kOk) return kExitFailed;
+    if (InterruptSignal() != 0) {
         out.Totals(reader.input());
         fprintf(stderr, "zemril-gps: trace: interrupted: %zu events not decided yet\n",
                 reader.held());
-        return kExitInterrupted;
+        return InterruptExitCode();
     }
     reader.Finish();
-    if (out.gone()) return kExitOk;
     const InputCounts& input = reader.input();
     if (input.ours == 0 && input.unparsed == 0) {
         fprintf(stderr,
@@ -305,8 +285,7 @@ int RunTrace(int argc, char** argv) {
     }
     out.Header();
     out.Totals(input);
-    if (out.gone()) return kExitOk;
-    return out.failed() ? kExitFailed : kExitOk;
+    return kExitOk;
 }
 
 }  // namespace zemril_tool
