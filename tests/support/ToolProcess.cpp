@@ -82,7 +82,18 @@ ToolProcess::ToolProcess(const std::vector<std::string>& args, const std::vector
 ToolProcess::ToolProcess(const std::vector<std::string>& args, const std::vector<std::string>& env,
                          const ToolStart& start) {
     const std::string& input = start.input;
-    std::vector<std::string> argv = Words(ZEMRIL_TOOL_LAUNCHER);
+    std::vector<std::string> argv;
+    if (!start.pending_signals.empty()) {
+        // A shell, blocked as the tool will be, sends the signals to itself and execs the
+        // tool: pending and blocked signals outlive an exec, so main finds them waiting
+        // however quickly the tool would run to its end. A shell, not this process's own
+        // child: a child of a test run under valgrind is valgrind's until its exec, and
+        // valgrind takes a blocked signal a process sends itself into a queue of its own.
+        std::string script;
+        for (int s : start.pending_signals) script += "kill -" + std::to_string(s) + " $$ && ";
+        argv = {"/bin/sh", "-c", script + "exec \"$@\"", "sh"};
+    }
+    for (const std::string& word : Words(ZEMRIL_TOOL_LAUNCHER)) argv.push_back(word);
     argv.push_back(ZEMRIL_GPS_TOOL);
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> envp = Environment(env);
@@ -130,13 +141,6 @@ ToolProcess::ToolProcess(const std::vector<std::string>& args, const std::vector
         posix_spawnattr_setsigmask(&attributes, &blocked);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
     }
-    // Open in the child until its exec: read to its end, it says the tool's image runs. A
-    // signal sent before that may reach whatever runs the child up to its exec (a tool such
-    // as valgrind), not the tool.
-    int exec_pipe[2] = {-1, -1};
-    if (!start.pending_signals.empty() && pipe2(exec_pipe, O_CLOEXEC) != 0) {
-        exec_pipe[0] = exec_pipe[1] = -1;
-    }
     // The child takes this process's limits: set for the spawn only.
     rlimit saved{};
     const bool limited = start.file_size_limit > 0 && getrlimit(RLIMIT_FSIZE, &saved) == 0;
@@ -151,17 +155,6 @@ ToolProcess::ToolProcess(const std::vector<std::string>& args, const std::vector
     if (limited) setrlimit(RLIMIT_FSIZE, &saved);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
-    if (exec_pipe[1] >= 0) close(exec_pipe[1]);
-    if (exec_pipe[0] >= 0) {
-        char byte;
-        while (read(exec_pipe[0], &byte, 1) > 0) {
-        }
-        close(exec_pipe[0]);
-    }
-    // Blocked in the tool from its first instruction, so they wait for it.
-    if (rc == 0) {
-        for (int s : start.pending_signals) kill(pid, s);
-    }
     mOutputHeld = start.hold_output || start.full_output;
     close(out_pipe[1]);
     close(err_pipe[1]);

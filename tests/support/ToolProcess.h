@@ -35,8 +35,8 @@ struct ToolStart {
     std::string output;
     // RLIMIT_FSIZE for the tool, in bytes; none when 0.
     unsigned long long file_size_limit = 0;
-    // Signals blocked in the tool from its first instruction on and sent as it starts, so
-    // that they are pending when main begins.
+    // Signals blocked in the tool from its first instruction on and sent before its exec,
+    // so that they are pending when main begins.
     std::vector<int> pending_signals;
     // Standard output is not read until ReadOutput() or CloseOutput(), or Finish() once the
     // tool ended: once its pipe is full, the tool's writes wait.
