@@ -107,6 +107,13 @@ std::string IdName(unsigned int id, const IdCounts& c) {
 
 std::string TraceTime(const LogTime& t) {
     if (!t.known()) return "-";
+    if (t.kind != LogTime::kCalendar) {
+        std::string seconds = StringPrintf("%lld", static_cast<long long>(t.seconds));
+        if (t.digits == 0) return seconds;
+        uint32_t fraction = t.nanos;
+        for (int k = t.digits; k < 9; ++k) fraction /= 10;
+        return seconds + StringPrintf(".%0*u", static_cast<int>(t.digits), fraction);
+    }
     std::string out = t.year > 0 ? StringPrintf("%04d-", t.year) : "";
     out += StringPrintf("%02d-%02d %02d:%02d:%02d", t.month, t.day, t.hour, t.minute, t.second);
     if (t.digits > 0) out += StringPrintf(".%03u", t.nanos / 1000000);

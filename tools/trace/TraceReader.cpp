@@ -17,24 +17,37 @@ void TraceReader::Feed(const char* data, size_t size) {
     while (size > 0) {
         const char* newline = static_cast<const char*>(memchr(data, '\n', size));
         const size_t n = newline != nullptr ? static_cast<size_t>(newline - data) : size;
-        const size_t room = kMaxLineLength - mPartial.size();
-        mPartial.append(data, n < room ? n : room);
-        mCut = mCut || n > room;
-        if (newline == nullptr) return;
-        Line(mPartial, mCut);
-        mPartial.clear();
-        mCut = false;
+        if (newline != nullptr && mPartial.empty() && !mCut) {
+            // A whole line in the chunk is read where it is.
+            const bool cut = n > kMaxLineLength;
+            Line(std::string_view(data, cut ? kMaxLineLength : n), cut);
+        } else {
+            const size_t room = kMaxLineLength - mPartial.size();
+            mPartial.append(data, n < room ? n : room);
+            mCut = mCut || n > room;
+            if (newline == nullptr) return;
+            Line(mPartial, mCut);
+            mPartial.clear();
+            mCut = false;
+        }
         data += n + 1;
         size -= n + 1;
     }
 }
 
+void TraceReader::EndPart() {
+    if (!mPartial.empty() || mCut) Line(mPartial, mCut);
+    mPartial.clear();
+    mCut = false;
+    mLines.Reset();
+}
+
 void TraceReader::Line(std::string_view text, bool cut) {
     ++mLineNumber;
     if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-    LogLine line;
-    const LineKind kind = ReadLogLine(text, &line);
-    if (kind == LineKind::kOther) return;
+    LogLine& line = mLine;
+    const LineKind kind = mLines.Read(text, &line);
+    if (kind != LineKind::kOurs && kind != LineKind::kMalformed) return;
     Record r;
     if (kind == LineKind::kOurs && !cut && Recognise(line, &r)) {
         r.line = static_cast<size_t>(mLineNumber);
@@ -89,9 +102,7 @@ std::vector<const Record*> InTimeOrder(const std::vector<Record>& main,
 }  // namespace
 
 TraceResult TraceReader::Finish() {
-    if (!mPartial.empty() || mCut) Line(mPartial, mCut);
-    mPartial.clear();
-    mCut = false;
+    EndPart();
 
     Story story;
     for (const Record* r : InTimeOrder(mMain, mRadio)) story.Take(*r);

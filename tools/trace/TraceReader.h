@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "LibraryTexts.h"
+#include "LogLine.h"
 #include "TraceEvent.h"
 
 namespace zemril_trace {
@@ -33,12 +34,17 @@ class TraceReader {
 
     // Reads the next `size` bytes of the log.
     void Feed(const char* data, size_t size);
+    // The part of the input fed so far ends (a file, an archive's member): a last line
+    // without its newline is read, and the next part's lines start afresh.
+    void EndPart();
     // Reads a last line without its newline and tells the story. Once only.
     TraceResult Finish();
 
   private:
     void Line(std::string_view line, bool cut);
 
+    LineReader mLines;
+    LogLine mLine;  // the line being read, kept so that no line pays for a new one
     std::string mPartial;
     bool mCut = false;
     unsigned long long mLineNumber = 0;
