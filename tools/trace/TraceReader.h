@@ -39,6 +39,8 @@ class TraceReader {
     void EndPart();
     // Reads a last line without its newline and tells the story. Once only.
     TraceResult Finish();
+    // What the line layer saw of the lines fed so far.
+    const LineCensus& census() const { return mLines.census(); }
 
   private:
     void Line(std::string_view line, bool cut);

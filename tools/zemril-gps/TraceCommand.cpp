@@ -1,20 +1,25 @@
 // trace: reads a log, prints the story. Nothing here loads a library, so the command runs
 // wherever the tool does, on logs taken elsewhere.
 
-#include <errno.h>
 #include <stdio.h>
 #include <string.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
 
 #include "CommandLine.h"
 #include "Commands.h"
 #include "EventText.h"
 #include "JsonReport.h"
+#include "LogInput.h"
 #include "TextReport.h"
 #include "TraceReader.h"
 
 namespace zemril_tool {
 namespace {
 
+using zemril_trace::LogInput;
 using zemril_trace::TraceEvent;
 using zemril_trace::TraceReader;
 using zemril_trace::TraceResult;
@@ -29,9 +34,12 @@ const char kTraceHelp[] =
     "table per message id and the anomalies (failed loads and opens, sends not accepted,\n"
     "indications dropped or outside the catalogue, lines not understood).\n"
     "\n"
-    "It reads logcat's threadtime (adb logcat -b main -b radio -v threadtime, bug\n"
-    "reports), time and brief formats and the host liblog's standard error, detected per\n"
-    "line; the main and radio buffers may be mixed or one after the other. Lines of\n"
+    "It reads logcat's text formats (threadtime, as adb logcat -b main -b radio -v\n"
+    "threadtime and bug reports write it, time, brief, process, tag, thread, raw, long,\n"
+    "with any of logcat's modifiers) and the host liblog's standard error, detected per\n"
+    "line; a bug report's zip, gzip, xz, bzip2 and zstd files, and UTF-16 text with a\n"
+    "byte order mark, are read as they are. The main and radio buffers may be mixed or\n"
+    "one after the other. Lines of\n"
     "other tags are skipped. Lines are tied together per thread; where the format has no\n"
     "thread id (time, brief), outcomes are matched by order within each process, and the\n"
     "output says so. The whole input is read before anything is printed.\n"
@@ -65,23 +73,19 @@ int RunTrace(int argc, char** argv) {
     }
     if (path != nullptr && path[0] == '\0') return UsageError(kCommand, "empty file name");
 
-    const bool from_stdin = path == nullptr || strcmp(path, "-") == 0;
-    FILE* in = from_stdin ? stdin : fopen(path, "rb");
-    if (in == nullptr) {
-        fprintf(stderr, "zemril-gps: trace: cannot read '%s': %s\n", Quote(path).c_str(),
-                strerror(errno));
+    std::string error;
+    const std::unique_ptr<LogInput> input = LogInput::Open(path, &error);
+    if (input == nullptr) {
+        fprintf(stderr, "zemril-gps: trace: %s\n", error.c_str());
         return kExitFailed;
     }
     TraceReader reader;
-    static char buffer[1 << 16];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof(buffer), in)) > 0) reader.Feed(buffer, n);
-    const bool failed = ferror(in) != 0;
-    const int read_errno = errno;
-    if (!from_stdin) fclose(in);
-    if (failed) {
-        fprintf(stderr, "zemril-gps: trace: cannot read '%s': %s\n",
-                from_stdin ? "standard input" : Quote(path).c_str(), strerror(read_errno));
+    while (input->NextPart()) {
+        for (std::string_view text; input->Read(&text);) reader.Feed(text.data(), text.size());
+        reader.EndPart();
+    }
+    if (input->failed()) {
+        fprintf(stderr, "zemril-gps: trace: %s\n", input->error().c_str());
         return kExitFailed;
     }
 
