@@ -29,11 +29,13 @@ using zemril_test::ZipOf;
 
 namespace {
 
-const std::string kLog =
-    "12-30 06:28:47.123  1303  1306 I LibZEMRil-Gps: GpsOpen() gZEMRILC_Open() ... OK.\r\n"
-    "12-30 06:28:47.124   640   640 I ActivityManager: caf\xc3\xa9 \xf0\x9f\x98\x80\n";
-const std::string kRadio =
-    "12-30 06:28:47.125  1303  1320 I libzemril-client: RilClientHelperDLImpl::Send\n";
+std::string Log() {
+    return "12-30 06:28:47.123  1303  1306 I LibZEMRil-Gps: GpsOpen() gZEMRILC_Open() ... OK.\r\n"
+           "12-30 06:28:47.124   640   640 I ActivityManager: caf\xc3\xa9 \xf0\x9f\x98\x80\n";
+}
+std::string Radio() {
+    return "12-30 06:28:47.125  1303  1320 I libzemril-client: RilClientHelperDLImpl::Send\n";
+}
 
 // UTF-8 text (valid) as UTF-16, little- or big-endian, with or without a byte order mark.
 std::string Utf16(const std::string& utf8, bool little, bool mark) {
@@ -107,13 +109,13 @@ std::vector<InputCase> InputCases() {
     const std::string utf8 = " (log, UTF-8): ";
     const std::string logd = "FS/data/misc/logd/";
     return {
-        {"plain text", kLog, {"*" + utf8 + kLog}},
+        {"plain text", Log(), {"*" + utf8 + Log()}},
         {"nothing", "", {"*" + utf8}},
         {"UTF-8 with a byte order mark",
-         "\xef\xbb\xbf" + kLog,
-         {"* (log, UTF-8 with a byte order mark): " + kLog}},
-        {"UTF-16LE", Utf16(kLog, true, true), {"* (log, UTF-16LE): " + kLog}},
-        {"UTF-16BE", Utf16(kLog, false, true), {"* (log, UTF-16BE): " + kLog}},
+         "\xef\xbb\xbf" + Log(),
+         {"* (log, UTF-8 with a byte order mark): " + Log()}},
+        {"UTF-16LE", Utf16(Log(), true, true), {"* (log, UTF-16LE): " + Log()}},
+        {"UTF-16BE", Utf16(Log(), false, true), {"* (log, UTF-16BE): " + Log()}},
         {"UTF-16LE cut in a surrogate pair and in a unit",
          Utf16("a\xf0\x9f\x98\x80", true, true).substr(0, 6) + "b",
          {"* (log, UTF-16LE): a\xef\xbf\xbd"}},
@@ -123,38 +125,39 @@ std::vector<InputCase> InputCases() {
         {"a byte order mark alone", "\xff\xfe", {"* (log, UTF-16LE): "}},
         {"the beginning of one, alone", "\xef\xbb", {"*" + utf8 + "\xef\xbb"}},
         {"text that begins like bzip2", "BZh9 is no bzip2\n", {"*" + utf8 + "BZh9 is no bzip2\n"}},
-        {"gzip", Compressed(kLog, "gzip"), {"*" + utf8 + kLog}},
-        {"xz", Compressed(kLog, "xz"), {"*" + utf8 + kLog}},
-        {"bzip2", Compressed(kLog, "bzip2"), {"*" + utf8 + kLog}},
-        {"zstd", Compressed(kLog, "zstd"), {"*" + utf8 + kLog}},
+        {"gzip", Compressed(Log(), "gzip"), {"*" + utf8 + Log()}},
+        {"xz", Compressed(Log(), "xz"), {"*" + utf8 + Log()}},
+        {"bzip2", Compressed(Log(), "bzip2"), {"*" + utf8 + Log()}},
+        {"zstd", Compressed(Log(), "zstd"), {"*" + utf8 + Log()}},
+        {"a gzip file of nothing", Compressed("", "gzip"), {"*" + utf8}},
         {"gzip of UTF-16LE",
-         Compressed(Utf16(kLog, true, true), "gzip"),
-         {"* (log, UTF-16LE): " + kLog}},
+         Compressed(Utf16(Log(), true, true), "gzip"),
+         {"* (log, UTF-16LE): " + Log()}},
         // A bug report: the main text main_entry.txt names, and logd's persisted logs, the
         // oldest first; nothing else of it.
         {"a bug report",
          ZipOf({{"main_entry.txt", "bugreport-b.txt\n"},
                 {"version.txt", "2.0"},
                 {"bugreport-a.txt", "not the main text\n"},
-                {"bugreport-b.txt", kLog},
+                {"bugreport-b.txt", Log()},
                 {"FS/data/misc/logd", "", true},
-                {logd + "logcat", kRadio},
+                {logd + "logcat", Radio()},
                 {logd + "logcat.002", "oldest\n"},
                 {logd + "logcat.id", "1"},
                 {logd + "logcat.001", Utf16("older\n", true, true)},
                 {"FS/proc/uptime", "12.3 4.5\n"}}),
          {logd + "logcat.002 (persisted log, UTF-8): oldest\n",
           logd + "logcat.001 (persisted log, UTF-16LE): older\n",
-          logd + "logcat (persisted log, UTF-8): " + kRadio,
-          "bugreport-b.txt (bug report, UTF-8): " + kLog}},
+          logd + "logcat (persisted log, UTF-8): " + Radio(),
+          "bugreport-b.txt (bug report, UTF-8): " + Log()}},
         {"a bug report without main_entry.txt",
          ZipOf({{"proto/bugreport-x.txt", "no"},
-                {"bugreport-x.txt", kLog},
+                {"bugreport-x.txt", Log()},
                 {"bugreport-y.txt", "no"}}),
-         {"bugreport-x.txt (bug report, UTF-8): " + kLog}},
+         {"bugreport-x.txt (bug report, UTF-8): " + Log()}},
         {"any other zip",
-         ZipOf({{"logs", "", true}, {"logs/main.txt", kLog}, {"radio.txt", kRadio}}),
-         {"logs/main.txt" + utf8 + kLog, "radio.txt" + utf8 + kRadio}},
+         ZipOf({{"logs", "", true}, {"logs/main.txt", Log()}, {"radio.txt", Radio()}}),
+         {"logs/main.txt" + utf8 + Log(), "radio.txt" + utf8 + Radio()}},
         {"an empty zip", ZipOf({}), {}},
     };
 }
@@ -185,19 +188,25 @@ TEST(LogInput, WhatCannotBeReadSaysWhy) {
     for (unsigned i = 0, x = 1; i < 20000; ++i, x = x * 1103515245 + 12345) {
         noise += static_cast<char>('a' + (x >> 16) % 26);
     }
-    const std::string zip = ZipOf({{"bugreport-a.txt", noise}});
-    std::string damaged_member = zip;
-    damaged_member[zip.size() / 2] = static_cast<char>(damaged_member[zip.size() / 2] ^ 0x55);
+    auto damaged = [](std::string zip) {
+        zip[zip.size() / 2] = static_cast<char>(zip[zip.size() / 2] ^ 0x55);
+        return zip;
+    };
     struct Case {
         std::string what;
         std::string bytes;
         std::string error;  // how the reason starts
     };
     const std::vector<Case> cases = {
-        {"a gzip file cut short", Compressed(kLog, "gzip").substr(0, 20), "cannot read 'in': "},
-        {"a zip cut short", zip.substr(0, 40), "cannot read 'in' as a zip archive: "},
-        {"a zip with a damaged member", damaged_member,
+        {"a gzip file cut short", Compressed(Log(), "gzip").substr(0, 20), "cannot read 'in': "},
+        {"a gzip file's first bytes alone", std::string("\x1f\x8b\x08\x00\x00", 5),
+         "cannot read 'in': cut short, or not compressed data that libarchive reads"},
+        {"a zip cut short", ZipOf({{"bugreport-a.txt", noise}}).substr(0, 40),
+         "cannot read 'in' as a zip archive: "},
+        {"a zip with a damaged member", damaged(ZipOf({{"bugreport-a.txt", noise}})),
          "cannot read 'in', its member 'bugreport-a.txt': "},
+        {"a damaged member with a newline in its name", damaged(ZipOf({{"a\nb.txt", noise}})),
+         "cannot read 'in', its member 'a\\x0ab.txt': "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -246,7 +255,7 @@ TEST(InputCensus, NothingFoundSaysWhatTheInputLookedLike) {
         {"hello\nworld\n",
          "no Android log lines found: 2 lines, none in a known logcat format (take the log with " +
              take + ")"},
-        {Utf16(kLog + kLog, true, false),
+        {Utf16(Log() + Log(), true, false),
          "no Android log lines found: 5 lines, none in a known logcat format (looks like UTF-16 "
          "without a byte order mark? run with a UTF-8 copy: iconv -f UTF-16LE -t UTF-8)"},
         {binary,
@@ -267,7 +276,7 @@ TEST(InputCensus, NothingFoundSaysWhatTheInputLookedLike) {
         {ZipOf({{"dir", "", true}}),
          "no Android log lines found: the zip archive holds no file to read (a bug report's has "
          "its bugreport-*.txt)"},
-        {kLog, ""},
+        {Log(), ""},
         {"12-30 06:28:47.123  1303  13x6 I LibZEMRil-Gps: damaged\n", ""},
     };
     for (const auto& [bytes, message] : cases) {
@@ -283,7 +292,7 @@ std::string NoLibraries() {
 // The tool reads every form of a log as it reads the log itself, from a file and from its
 // standard input.
 TEST(TraceOfTheToolsRun, ReadsArchivesAndEncodingsAsThePlainLog) {
-    const std::string log = kLog + kRadio;
+    const std::string log = Log() + Radio();
     const TestFile plain(log, "-plain");
     const ToolResult expected = RunTool({"trace", plain.path()}, {NoLibraries()});
     ASSERT_EQ(expected.exit_code, 0) << expected.err;

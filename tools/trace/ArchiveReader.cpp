@@ -90,7 +90,9 @@ class Reader {
             for (SupportFilter filter : kFilters) {
                 if (BuiltIn(filter)) filter(archive);
             }
+            // A compressed file's text, or nothing: a file that holds no text is empty.
             archive_read_support_format_raw(archive);
+            archive_read_support_format_empty(archive);
         }
         int rc;
         if (!origin.memory.empty() || origin.fd < 0) {
@@ -110,6 +112,12 @@ class Reader {
         }
         if (rc != ARCHIVE_OK) {
             *error = ErrorOf(archive);
+            return false;
+        }
+        // First bytes that looked compressed but that no filter took: too short, or not
+        // what they looked like.
+        if (!zip && archive_filter_code(archive, 0) == ARCHIVE_FILTER_NONE) {
+            *error = "cut short, or not compressed data that libarchive reads";
             return false;
         }
         return true;
@@ -136,6 +144,7 @@ bool ArchivesReadable() { return true; }
 
 struct ArchiveStream::State {
     Reader reader;
+    bool ended = false;  // a compressed file that holds nothing
 };
 
 ArchiveStream::ArchiveStream() = default;
@@ -177,9 +186,9 @@ bool ArchiveStream::OpenCompressed(const ArchiveOrigin& origin, std::string* err
     mState = std::make_unique<State>();
     struct archive_entry* entry = nullptr;
     if (!mState->reader.Open(origin, false, error)) return false;
-    if (mState->reader.Next(&entry, error) > 0) return true;
-    if (error->empty()) *error = "no data";
-    return false;
+    const int rc = mState->reader.Next(&entry, error);
+    mState->ended = rc == 0;
+    return rc >= 0;
 }
 
 bool ArchiveStream::OpenMember(const ArchiveOrigin& origin, size_t index, std::string* error) {
@@ -197,7 +206,7 @@ bool ArchiveStream::OpenMember(const ArchiveOrigin& origin, size_t index, std::s
 }
 
 long ArchiveStream::Read(char* buffer, size_t size, std::string* error) {
-    if (mState == nullptr || mState->reader.archive == nullptr) return 0;
+    if (mState == nullptr || mState->reader.archive == nullptr || mState->ended) return 0;
     const la_ssize_t n = archive_read_data(mState->reader.archive, buffer, size);
     if (n >= 0) return static_cast<long>(n);
     *error = ErrorOf(mState->reader.archive);

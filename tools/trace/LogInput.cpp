@@ -50,7 +50,25 @@ InputKind KindOf(std::string_view head) {
     return InputKind::kText;
 }
 
-std::string Quoted(const std::string& name) { return "'" + name + "'"; }
+// Text from the input (a member's name, libarchive's words about it) on one line: control
+// characters as \xNN.
+std::string Printable(std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (const char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f) {
+            out += "\\x";
+            out += kHex[u >> 4];
+            out += kHex[u & 0xf];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string Quoted(const std::string& name) { return "'" + Printable(name) + "'"; }
 
 // Reads up to `size` bytes, as many as the descriptor gives before its end.
 ssize_t ReadFully(int fd, char* buffer, size_t size) {
@@ -153,7 +171,7 @@ bool LogInput::Plan(std::string* error) {
     std::string main_entry;
     std::string why;
     if (!ListArchive(origin, kMainEntry, kMainEntryLimit, &members, &main_entry, &why)) {
-        *error = "cannot read " + Quoted(mName) + " as a zip archive: " + why;
+        *error = "cannot read " + Quoted(mName) + " as a zip archive: " + Printable(why);
         return false;
     }
     mCensus.members = members.size();
@@ -305,7 +323,7 @@ void LogInput::Sample(std::string_view text) {
 void LogInput::Fail(const std::string& why) {
     const std::string member =
         mKind == InputKind::kZip && !mPart.name.empty() ? ", its member " + Quoted(mPart.name) : "";
-    mError = "cannot read " + Quoted(mName) + member + ": " + why;
+    mError = "cannot read " + Quoted(mName) + member + ": " + Printable(why);
 }
 
 }  // namespace zemril_trace
