@@ -51,16 +51,42 @@ static_assert(AllLongEnough(), "the glance tells tags apart by their last four c
 constexpr Keys kFirstKeys = MakeKeys(FirstKey);
 constexpr Keys kLastKeys = MakeKeys(LastKey);
 
-bool AnyIs(const Keys& keys, uint32_t key) {
-    bool match = false;
-    for (uint32_t k : keys.key) match = match || k == key;
-    return match;
+// The characters the keys start with, for a first look that settles most tags.
+struct Starts {
+    bool start[256];
+};
+constexpr Starts MakeStarts(const Keys& keys) {
+    Starts s{};
+    for (uint32_t k : keys.key) s.start[k & 0xff] = true;
+    return s;
+}
+constexpr Starts kFirstStarts = MakeStarts(kFirstKeys);
+constexpr Starts kLastStarts = MakeStarts(kLastKeys);
+
+bool AnyIs(const Keys& keys, const Starts& starts, const char* p) {
+    if (!starts.start[static_cast<unsigned char>(p[0])]) return false;
+    const uint32_t key = Key(p);
+    for (uint32_t k : keys.key) {
+        if (k == key) return true;
+    }
+    return false;
 }
 
 // Whether a tag that ends before `end` may be one worth reading.
 bool MayEndOneWorthReading(const char* begin, const char* end) {
     return end - begin < static_cast<ptrdiff_t>(kKeyLength) ||
-           AnyIs(kLastKeys, Key(end - kKeyLength));
+           AnyIs(kLastKeys, kLastStarts, end - kKeyLength);
+}
+
+// After the time: " %5d %5d P ", and with -v uid one more five wide.
+constexpr ptrdiff_t kPidTid = 13;
+constexpr ptrdiff_t kUidPidTid = 19;
+
+// Whether threadtime's priority stands `at` characters after the time, as logcat pads the
+// ids before it: " P " after a digit, and the blank before the id five wide.
+bool PriorityAt(const char* p, const char* end, ptrdiff_t at) {
+    return end - p > at + 2 + static_cast<ptrdiff_t>(kKeyLength) && p[at - 1] == ' ' &&
+           IsPriority(p[at]) && p[at + 1] == ' ' && IsDigit(p[at - 2]) && p[at - 7] == ' ';
 }
 
 // Whether "MM-DD hh:mm:ss" stands at `c`, by its separators and digits.
@@ -91,13 +117,13 @@ Glance GlanceAt(std::string_view line, LogFormat* format) {
     }
     // threadtime, as logcat pads it: pid and tid (and a uid) five wide, for the ids of most
     // devices. Then the tag starts at a known place, and its first four characters tell.
-    for (const ptrdiff_t at : {13, 19}) {
-        if (end - p > at + 2 + static_cast<ptrdiff_t>(kKeyLength) && p[at - 1] == ' ' &&
-            IsPriority(p[at]) && p[at + 1] == ' ' && IsDigit(p[at - 2]) && p[at - 7] == ' ') {
-            if (AnyIs(kFirstKeys, Key(p + at + 2))) return Glance::kRead;
-            *format = LogFormat::kThreadtime;
-            return Glance::kOther;
-        }
+    const ptrdiff_t at = PriorityAt(p, end, kPidTid)      ? kPidTid
+                         : PriorityAt(p, end, kUidPidTid) ? kUidPidTid
+                                                          : 0;
+    if (at != 0) {
+        if (AnyIs(kFirstKeys, kFirstStarts, p + at + 2)) return Glance::kRead;
+        *format = LogFormat::kThreadtime;
+        return Glance::kOther;
     }
     while (p < end && *p == ' ') ++p;
     if (end - p < 3) return Glance::kRead;
