@@ -225,10 +225,9 @@ TEST(LogFormats, EveryFormatAndModifierReadsItsFields) {
         }
         EXPECT_EQ(read, c.expected);
         EXPECT_EQ(reader.census().lines, lines.size());
-        if (lines.size() == 1) {
-            LogLine l;
-            EXPECT_EQ(Read(ReadLogLine(lines[0], &l), l), c.expected[0]);
-        }
+        // The first line, read alone, reads the same.
+        LogLine l;
+        EXPECT_EQ(Read(ReadLogLine(lines[0], &l), l), c.expected[0]);
     }
 }
 

@@ -1,7 +1,5 @@
 #include "LogFormats.h"
 
-#include <string.h>
-
 #include "LineCursor.h"
 
 namespace zemril_trace {
@@ -113,7 +111,7 @@ bool ReadTime(LineCursor& c, LogTime* t) {
 }
 
 // The pid, and before it the uid when -v uid wrote one: a number or a short name, then a
-// blank (a colon in older logcats). `then` reads what follows the pid; a uid is tried only
+// blank or a colon. `then` reads what follows the pid; a uid is tried only
 // when the line does not read without one.
 template <typename Then>
 bool ReadPid(LineCursor& c, LogLine* out, Then then) {

@@ -113,6 +113,10 @@ void LineCensus::Add(const LineCensus& o) {
 
 LineKind ReadLogLine(std::string_view text, LogLine* out) {
     const std::string_view line = WithoutLeadingColor(text);
+    if (!line.empty() && line[0] == '[' && (Clear(out), ReadLongHeader(line, out))) {
+        out->tag = TagOf(out->tag_text);
+        return LineKind::kPending;
+    }
     if (ReadFormatted(line, out)) return KindOf(out);
     return Unformatted(line, Raw::kLogLine, out);
 }

@@ -114,9 +114,9 @@ struct LineCensus {
     void Add(const LineCensus& o);
 };
 
-// Reads one line of a one-line format, without its newline: every format but long, whose
-// lines need LineReader. A line in no other format is read as raw (kUntagged). The views
-// in *out point into `line`.
+// Reads one line, without its newline, alone: a long entry's header comes out as kPending,
+// but its message lines need LineReader. A line in no other format is read as raw
+// (kUntagged). The views in *out point into `line`.
 LineKind ReadLogLine(std::string_view line, LogLine* out);
 
 // Reads a log's lines in order, those of long entries included. Each line is read alone,
@@ -126,6 +126,11 @@ LineKind ReadLogLine(std::string_view line, LogLine* out);
 // the log (a bug report's other sections, a shell's prompt), kOther.
 class LineReader {
   public:
+    LineReader() = default;
+    // A long entry's fields point into the reader.
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+
     // Reads the next line, without its newline. The views in *out point into `line` or
     // into the reader (a long entry's tag and uid), valid until the next call.
     LineKind Read(std::string_view line, LogLine* out);
