@@ -243,6 +243,8 @@ bench: deps
 	$(BENCH_ENV) $(HOST_BUILD)/bin/zemril_bench 2>/dev/null
 	@echo "== Instructions per call, callgrind"
 	bench/instruction-table $(HOST_BUILD)
+	@echo "== zemril-gps trace against grep -c, 200 MB logs"
+	$(HOST_BUILD)/bin/zemril_bench_trace $(HOST_BUILD)/bin/zemril-gps $(HOST_BUILD)/trace-speed
 
 clean:
 	rm -rf build

@@ -52,6 +52,9 @@ set(cmake_only
     "zemril_heap_counter"
     # The benchmarks and their cases (Google Benchmark, valgrind's callgrind).
     "zemril_bench.*"
+    # Archives written in memory with libarchive, for trace's input tests and its fuzz
+    # target.
+    "zemril_archive_writer"
     # The fuzz targets and their support library, in a clang fuzz tree only.
     "fuzz_.*"
     "zemril_fuzz_support"

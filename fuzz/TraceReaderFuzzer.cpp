@@ -1,29 +1,119 @@
 // The trace reader on any bytes, as `zemril-gps trace` reads a log. The input is the log
-// itself, so that seeds are plain log text.
+// itself, so that seeds are plain log text (or an archive, or a compressed file).
 //
-// Checked per input: the lines counted are the input's lines; lines understood and lines
-// not understood are within them, the listed ones in order and bounded; every event names
-// a line of the input and can be told in words and in JSON, and one the log does not
-// decide says why; the library's events are no more than its lines; and reading the input
-// in two chunks, split anywhere, tells the same story as reading it whole, with nothing
-// left waiting at the end.
+// Checked per input:
+// - the story: the lines counted are the input's lines; lines understood and lines not
+//   understood are within them, the listed ones in order and bounded; every event names
+//   a line of the input and can be told in words and in JSON, and one the log does not
+//   decide says why; the library's events are no more than its lines; and reading the
+//   input in two chunks, split anywhere, tells the same story as reading it whole, with
+//   nothing left waiting at the end;
+// - the input (LogInput): the same parts, text and failure whether it hands out its text
+//   in pieces of 64 KiB or of a few bytes, the text bounded by what the bytes can hold
+//   (decompressed text is read up to a bound); the census within the text;
+// - the line layer on that text, line by line: each line counted once, in one bucket; a
+//   section line's fields inside the line; the message for an input with nothing of the
+//   library's one line;
+// - and, where libarchive is, the input's bytes as a zip's member and as a gzip file read
+//   back as the same text as the bytes themselves.
 
 #include <string.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "BugReportSections.h"
 #include "EventText.h"
 #include "FuzzSupport.h"
+#include "InputCensus.h"
 #include "JsonReport.h"
+#include "LogInput.h"
+#include "TextDecoder.h"
 #include "TextReport.h"
 #include "TraceReader.h"
+#if defined(ZEMRIL_FUZZ_ARCHIVES)
+#include "ArchiveWriter.h"
+#endif
 
 using namespace zemril_trace;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
-    const char* text = reinterpret_cast<const char*>(input);
+namespace {
+
+// Decompressed text is read no further: an archive's few bytes can stand for gigabytes.
+constexpr size_t kMaxText = 1 << 22;
+
+struct ReadBack {
+    std::vector<std::string> names;
+    std::vector<std::string> texts;
+    bool opened = false;
+    std::string error;
+    ByteCensus census;
+};
+
+ReadBack ReadInput(std::string_view bytes, size_t piece) {
+    ReadBack r;
+    std::unique_ptr<LogInput> in = LogInput::FromMemory(bytes, "input", &r.error, piece);
+    if (in == nullptr) return r;
+    r.opened = true;
+    size_t total = 0;
+    while (total < kMaxText && in->NextPart()) {
+        r.names.push_back(in->part().name);
+        r.texts.emplace_back();
+        for (std::string_view text; total < kMaxText && in->Read(&text);) {
+            // A piece's text, and a byte order mark's few bytes held back before it.
+            ZEMRIL_FUZZ_CHECK(!text.empty() && text.size() <= (piece + 3) * 2);
+            r.texts.back().append(text);
+            total += text.size();
+        }
+    }
+    r.error = in->error();
+    r.census = in->census();
+    return r;
+}
+
+// The text of the bytes taken as a plain file, decoded as LogInput decodes one.
+std::string Decoded(std::string_view bytes) {
+    TextDecoder decoder;
+    std::string text(decoder.Decode(bytes));
+    text.append(decoder.Finish());
+    return text;
+}
+
+bool Inside(std::string_view part, std::string_view whole) {
+    return part.empty() || (part.data() >= whole.data() &&
+                            part.data() + part.size() <= whole.data() + whole.size());
+}
+
+// The line layer, line by line, on one text.
+void ReadLines(const std::string& text) {
+    LineReader reader;
+    unsigned long long lines = 0;
+    for (size_t start = 0; start < text.size();) {
+        const size_t newline = text.find('\n', start);
+        const size_t end = newline == std::string::npos ? text.size() : newline;
+        const std::string_view line(text.data() + start, end - start);
+        LogLine l;
+        const LineKind kind = reader.Read(line, &l);
+        ++lines;
+        ZEMRIL_FUZZ_CHECK(kind != LineKind::kOurs || l.tag != LogTag::kOther);
+        ZEMRIL_FUZZ_CHECK(l.pid >= -1 && l.tid >= -1);
+        ZEMRIL_FUZZ_CHECK(l.time.digits == 0 || (l.time.digits >= 3 && l.time.digits <= 9));
+        const SectionLine s = ReadSectionLine(line);
+        ZEMRIL_FUZZ_CHECK(Inside(s.name, line) && Inside(s.command, line) &&
+                          Inside(s.failure, line));
+        start = end + 1;
+    }
+    const LineCensus& c = reader.census();
+    ZEMRIL_FUZZ_CHECK(c.lines == lines);
+    unsigned long long counted = c.malformed + c.text;
+    for (unsigned long long n : c.formats) counted += n;
+    ZEMRIL_FUZZ_CHECK(counted == c.lines);
+    ZEMRIL_FUZZ_CHECK(c.ours + c.untagged <= c.lines);
+}
+
+void CheckStory(const char* text, size_t size, const uint8_t* input) {
     const std::string_view all(text, size);
     const TraceResult whole = ReadTrace(all);
     const InputCounts& s = whole.input;
@@ -75,5 +165,83 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
     for (size_t i = 0; i < chunked.size(); ++i) {
         ZEMRIL_FUZZ_CHECK(chunked[i] == TraceEventJson(whole.events[i]));
     }
+}
+
+InputKind CheckInput(std::string_view bytes, const uint8_t* input) {
+    const ReadBack big = ReadInput(bytes, LogInput::kPiece);
+    const size_t piece = bytes.empty() ? 1 : 1 + input[0] % 13;
+    const ReadBack small = ReadInput(bytes, piece);
+    ZEMRIL_FUZZ_CHECK(big.opened == small.opened);
+    ZEMRIL_FUZZ_CHECK(big.names == small.names);
+    ZEMRIL_FUZZ_CHECK(big.error == small.error);
+    if (big.error.empty()) {
+        ZEMRIL_FUZZ_CHECK(big.texts == small.texts);
+    } else {
+        // libarchive gives up the text it holds with a failure, and how much it holds
+        // depends on the pieces asked for: the texts up to the failure agree as far as
+        // both go.
+        std::string a, b;
+        for (const std::string& t : big.texts) a += t;
+        for (const std::string& t : small.texts) b += t;
+        const size_t n = a.size() < b.size() ? a.size() : b.size();
+        ZEMRIL_FUZZ_CHECK(a.compare(0, n, b, 0, n) == 0);
+    }
+    ZEMRIL_FUZZ_CHECK(big.error.find('\n') == std::string::npos);
+    if (!big.opened) return InputKind::kZip;
+    ZEMRIL_FUZZ_CHECK(big.census.sampled <= big.census.bytes);
+    ZEMRIL_FUZZ_CHECK(big.census.nuls + big.census.control <= big.census.sampled);
+    ZEMRIL_FUZZ_CHECK(big.census.nuls_even <= big.census.nuls);
+    if (big.census.kind == InputKind::kText) {
+        // Two bytes of UTF-16 are at most three of UTF-8, and an odd one is a U+FFFD.
+        ZEMRIL_FUZZ_CHECK(big.texts.size() == 1);
+        ZEMRIL_FUZZ_CHECK(big.texts[0].size() <= bytes.size() * 3 / 2 + 3);
+        ZEMRIL_FUZZ_CHECK(big.texts[0] == Decoded(bytes));
+    }
+
+    TraceReader reader(Timeline::kByFirstLine, [](const TraceEvent&, bool) {});
+    for (size_t k = 0; k < big.texts.size(); ++k) {
+        const std::string& text = big.texts[k];
+        ReadLines(text);
+        reader.BeginPart(big.names[k]);
+        reader.Feed(text.data(), text.size());
+    }
+    reader.Finish();
+    ZEMRIL_FUZZ_CHECK(NothingFoundMessage(big.census, reader.census()).find('\n') ==
+                      std::string::npos);
+    return big.census.kind;
+}
+
+#if defined(ZEMRIL_FUZZ_ARCHIVES)
+// The bytes as a bug report's main text, and as a gzip file, read back as themselves. (A
+// gzip file of compressed data is read through both: libarchive takes the filters one
+// inside the other.)
+void CheckArchives(std::string_view bytes, InputKind kind) {
+    const std::string data(bytes);
+    const std::string text = Decoded(bytes);
+    const std::string zip = zemril_test::ZipOf(
+        {{"main_entry.txt", "bugreport-a.txt"}, {"version.txt", "2.0"}, {"bugreport-a.txt", data}});
+    const ReadBack from_zip = ReadInput(zip, LogInput::kPiece);
+    ZEMRIL_FUZZ_CHECK(!zip.empty() && from_zip.opened && from_zip.error.empty());
+    ZEMRIL_FUZZ_CHECK(from_zip.names == std::vector<std::string>{"bugreport-a.txt"});
+    ZEMRIL_FUZZ_CHECK(from_zip.texts == std::vector<std::string>{text});
+    if (kind != InputKind::kText) return;
+    const std::string gzip = zemril_test::Compressed(data, "gzip");
+    const ReadBack from_gzip = ReadInput(gzip, 1 + bytes.size() % 61);
+    ZEMRIL_FUZZ_CHECK(!gzip.empty() && from_gzip.opened && from_gzip.error.empty());
+    ZEMRIL_FUZZ_CHECK(from_gzip.texts == std::vector<std::string>{text});
+}
+#endif
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size) {
+    const char* text = reinterpret_cast<const char*>(input);
+    CheckStory(text, size, input);
+    const InputKind kind = CheckInput(std::string_view(text, size), input);
+#if defined(ZEMRIL_FUZZ_ARCHIVES)
+    CheckArchives(std::string_view(text, size), kind);
+#else
+    (void)kind;
+#endif
     return 0;
 }

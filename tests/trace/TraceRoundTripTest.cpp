@@ -628,7 +628,10 @@ TEST(TraceOfTheToolsRun, OutputThatCannotBeWritten) {
                          "-other");
     const ToolResult none = RunTool({"trace", other.path()}, {NoLibraries()});
     EXPECT_EQ(none.exit_code, 1);
-    EXPECT_NE(none.err.find("no line of libzemril-gps"), std::string::npos) << none.err;
+    EXPECT_NE(none.err.find("zemril-gps: trace: no lines of libzemril-gps found: 1 log line "
+                            "(threadtime), none tagged LibZEMRil-Gps or libzemril-client"),
+              std::string::npos)
+        << none.err;
 }
 
 }  // namespace

@@ -253,6 +253,14 @@ TEST(TraceStory, ProcessesCrashesAndBoots) {
            "indication 4007 RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA, 4 bytes: no outcome: the "
            "process crashed"},
           {1303, 1310, "process 1303 crashed (signal 6) in RILC_Send, thread 1310"}}},
+        {"a crash inside a bug report's section, whose lines are held to be merged",
+         "------ SYSTEM LOG (logcat -v threadtime -v printable -v uid -d *:v) ------\n" +
+             Request("47.050", 1310, 210) + Client("47.050", 1310, "Send") + CrashOf1303() +
+             "------ 0.512s was the duration of 'SYSTEM LOG' ------\n",
+         {{1303, 1310,
+           "request 210 IndLppRequestAssistData, 1 byte: no outcome: the process crashed (last "
+           "seen inside RILC_Send)"},
+          {1303, 1310, "process 1303 crashed (signal 6) in RILC_Send, thread 1310"}}},
         {"another process's crash is not told",
          Request("47.050", 1310, 210) + Request("47.060", 1310, 210) +
              At("48.000", 4444, 4444, 'F', "libc",

@@ -183,20 +183,13 @@ std::string IdName(unsigned int id, const IdCounts& c) {
 }
 
 std::string TraceTime(const LogTime& t) {
-    switch (t.kind) {
-        case LogTime::kNone:
-            return "-";
-        case LogTime::kEpoch:
-        case LogTime::kMonotonic: {
-            std::string out = StringPrintf("%lld", static_cast<long long>(t.seconds));
-            if (t.digits > 0) {
-                std::string fraction = StringPrintf("%09u", t.nanos);
-                out += "." + fraction.substr(0, t.digits);
-            }
-            return out;
-        }
-        case LogTime::kCalendar:
-            break;
+    if (!t.known()) return "-";
+    if (t.kind != LogTime::kCalendar) {
+        std::string seconds = StringPrintf("%lld", static_cast<long long>(t.seconds));
+        if (t.digits == 0) return seconds;
+        uint32_t fraction = t.nanos;
+        for (int k = t.digits; k < 9; ++k) fraction /= 10;
+        return seconds + StringPrintf(".%0*u", static_cast<int>(t.digits), fraction);
     }
     std::string out = t.year > 0 ? StringPrintf("%04d-", t.year) : "";
     out += StringPrintf("%02d-%02d %02d:%02d:%02d", t.month, t.day, t.hour, t.minute, t.second);

@@ -10,8 +10,9 @@
 
 namespace zemril_trace {
 
-// "12-30 06:28:47.123", "12-30 06:28:47", an epoch or monotonic time as seconds as given,
-// or "-" for a line without a time.
+// A calendar time as "12-30 06:28:47.123" (the year first when the line gives one, no
+// fraction when it gives none); seconds of -v epoch or -v monotonic as given,
+// "1735540127.123" or "123.456"; "-" for a line without a time.
 std::string TraceTime(const LogTime& t);
 
 // What happened, in words: "request 209 LppProvideCapabilitiesInd, 3 bytes = 0: accepted".

@@ -278,6 +278,14 @@ std::string TraceSummaryJson(const Summary& s, const InputCounts& input) {
         anomalies += (anomalies.size() > 1 ? "," : "") + a.Done();
     }
     anomalies += "]";
+    std::string parts = "[";
+    for (const std::string& name : input.parts) {
+        if (input.parts.size() < 2) break;
+        // A name as a JSON string: a Json object's one field, without its key.
+        const std::string field = Json().Text("n", name).Done();
+        parts += (parts.size() > 1 ? "," : "") + field.substr(5, field.size() - 6);
+    }
+    parts += "]";
     return Json()
         .Text("event", "summary")
         .Number("lines", static_cast<long long>(input.lines))
@@ -290,6 +298,8 @@ std::string TraceSummaryJson(const Summary& s, const InputCounts& input) {
         .Raw("ids", ids)
         .Number("anomalies_total", static_cast<long long>(s.anomalies()))
         .Raw("anomalies", anomalies)
+        .Raw("parts", parts)
+        .Number("duplicates", static_cast<long long>(input.duplicates))
         .Done();
 }
 

@@ -1,321 +1,191 @@
+// Whose line it is: a glance (LineGlance.h) passes over most other tags' lines, the
+// format's readers (LogFormats.h) take the rest apart, and the tag in its place says
+// whether a line is the library's. Only a line that reads in no format is searched for the
+// library's tags, to tell a damaged line of the library's from text that quotes them.
+
 #include "LogLine.h"
+
+#include "LineGlance.h"
+#include "LogFormats.h"
 
 namespace zemril_trace {
 namespace {
 
-constexpr std::string_view kPriorities = "VDIWEFSA";
-// Longer pids or tids than this are no pid or tid.
-constexpr long kMaxId = 2147483647;
-// A uid word in a bug report's threadtime lines ("radio", "u0_a123", "1001").
-constexpr size_t kMaxUid = 32;
-
-bool IsPriority(char c) { return c != '\0' && kPriorities.find(c) != std::string_view::npos; }
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-class Cursor {
-  public:
-    explicit Cursor(std::string_view s) : mText(s) {}
-
-    size_t pos() const { return mPos; }
-    void Seek(size_t pos) { mPos = pos; }
-    bool AtEnd() const { return mPos >= mText.size(); }
-    char Peek() const { return AtEnd() ? '\0' : mText[mPos]; }
-    std::string_view Rest() const { return mText.substr(mPos); }
-
-    bool Char(char c) {
-        if (AtEnd() || mText[mPos] != c) return false;
-        ++mPos;
-        return true;
-    }
-    bool Text(std::string_view t) {
-        if (mText.size() - mPos < t.size() || mText.compare(mPos, t.size(), t) != 0) return false;
-        mPos += t.size();
-        return true;
-    }
-    size_t Spaces() {
-        const size_t start = mPos;
-        while (!AtEnd() && mText[mPos] == ' ') ++mPos;
-        return mPos - start;
-    }
-    // Exactly `n` digits.
-    bool Digits(int n, int* out) {
-        int value = 0;
-        for (int k = 0; k < n; ++k) {
-            if (!IsDigit(Peek())) return false;
-            value = value * 10 + (mText[mPos++] - '0');
-        }
-        *out = value;
-        return true;
-    }
-    // One to ten digits, at most kMaxId.
-    bool Id(long* out) {
-        long value = 0;
-        size_t n = 0;
-        while (IsDigit(Peek())) {
-            if (++n > 10) return false;
-            value = value * 10 + (mText[mPos++] - '0');
-        }
-        if (n == 0 || value > kMaxId) return false;
-        *out = value;
-        return true;
-    }
-    bool Priority(char* out) {
-        if (!IsPriority(Peek())) return false;
-        *out = mText[mPos++];
-        return true;
-    }
-    // One of the library's tags, whole: what follows it is no part of a longer tag.
-    bool OurTag(LogTag* out) {
-        const size_t start = mPos;
-        if (Text(kGpsTag)) {
-            *out = LogTag::kGps;
-        } else if (Text(kClientTag)) {
-            *out = LogTag::kClient;
-        } else {
-            return false;
-        }
-        const char next = Peek();
-        if (next == '\0' || next == ' ' || next == ':' || next == '(') return true;
-        mPos = start;
-        return false;
-    }
-
-  private:
-    std::string_view mText;
-    size_t mPos = 0;
+constexpr const char* kFormatNames[kLogFormatCount] = {
+    "threadtime", "time", "brief", "process", "tag", "thread", "raw", "long", "host",
 };
 
-// [YYYY-]MM-DD HH:MM:SS, then .fff (three to nine digits) when `fraction` is true, and
-// optionally otherwise.
-bool ReadTime(Cursor& c, bool fraction, LogTime* t) {
-    LogTime time;
-    const size_t start = c.pos();
-    int year = 0;
-    if (c.Digits(4, &year) && c.Char('-')) {
-        time.year = year;
-    } else {
-        c.Seek(start);
-    }
-    if (!c.Digits(2, &time.month) || !c.Char('-') || !c.Digits(2, &time.day) || !c.Char(' ') ||
-        !c.Digits(2, &time.hour) || !c.Char(':') || !c.Digits(2, &time.minute) || !c.Char(':') ||
-        !c.Digits(2, &time.second)) {
-        return false;
-    }
-    if (time.month < 1 || time.month > 12 || time.day < 1 || time.day > 31 || time.hour > 23 ||
-        time.minute > 59 || time.second > 60) {
-        return false;
-    }
-    if (c.Char('.')) {
-        int digits = 0;
-        uint32_t nanos = 0;
-        while (IsDigit(c.Peek()) && digits < 9) {
-            nanos = nanos * 10 + static_cast<uint32_t>(c.Peek() - '0');
-            c.Char(c.Peek());
-            ++digits;
-        }
-        if (digits < 3 || IsDigit(c.Peek())) return false;
-        for (int k = digits; k < 9; ++k) nanos *= 10;
-        time.nanos = nanos;
-        time.digits = static_cast<unsigned char>(digits);
-    } else if (fraction) {
-        return false;
-    }
-    time.kind = LogTime::kCalendar;
-    *t = time;
-    return true;
+// Every field back to "not given", field by field: a line's reset is on every line's path,
+// and a copy of a whole default line costs more than these few stores.
+void Clear(LogLine* l) {
+    l->format = LogFormat::kRaw;
+    l->tag = LogTag::kOther;
+    l->tag_text = {};
+    l->priority = 0;
+    l->time.kind = LogTime::kNone;
+    l->time.year = l->time.month = l->time.day = 0;
+    l->time.hour = l->time.minute = l->time.second = 0;
+    l->time.seconds = 0;
+    l->time.nanos = 0;
+    l->time.digits = 0;
+    l->time.zoned = false;
+    l->time.zone_minutes = 0;
+    l->pid = -1;
+    l->tid = -1;
+    l->uid = {};
+    l->message = {};
 }
 
-std::string_view TrimEnd(std::string_view s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\r' || s.back() == '\t')) {
-        s.remove_suffix(1);
+LogTag TagOf(std::string_view tag) {
+    if (tag == kGpsTag) return LogTag::kGps;
+    if (tag == kClientTag) return LogTag::kClient;
+    return LogTag::kOther;
+}
+
+// logcat's own lines between buffers: "--------- beginning of main", "--------- switch to
+// radio".
+constexpr std::string_view kLogcatMarker = "--------- ";
+
+bool HasOurTagText(std::string_view line) {
+    return line.find(kGpsTag) != std::string_view::npos ||
+           line.find(kClientTag) != std::string_view::npos;
+}
+
+enum class Raw : unsigned char { kLogLine, kText };
+
+// A line whose format reads with the fields it has: the library's, another tag's, or one
+// of a format without tags.
+LineKind KindOf(LogLine* out) {
+    if (out->format == LogFormat::kThread) return LineKind::kUntagged;
+    out->tag = TagOf(out->tag_text);
+    return out->tag != LogTag::kOther ? LineKind::kOurs : LineKind::kOther;
+}
+
+// A line that reads in no format with fields: a damaged line of the library's, a raw log
+// line, or text.
+LineKind Unformatted(std::string_view line, Raw raw, LogLine* out) {
+    Clear(out);
+    if (HasOurTagText(line) && (TagInPlace(line, kGpsTag) || TagInPlace(line, kClientTag))) {
+        return LineKind::kMalformed;
     }
-    return s;
-}
-
-// After the tag: any padding, the colon, one blank, the message.
-bool ReadMessage(Cursor& c, std::string_view* out) {
-    c.Spaces();
-    if (!c.Char(':')) return false;
-    c.Char(' ');
-    *out = TrimEnd(c.Rest());
-    return true;
-}
-
-// PID  TID P TAG: msg, from the cursor on.
-LineKind ReadThreadtimeRest(Cursor& c, LogLine* line) {
-    if (!c.Id(&line->pid) || c.Spaces() == 0 || !c.Id(&line->tid) || c.Spaces() == 0 ||
-        !c.Priority(&line->priority) || !c.Char(' ') || !c.OurTag(&line->tag)) {
+    if (raw == Raw::kText || line.substr(0, kLogcatMarker.size()) == kLogcatMarker) {
         return LineKind::kOther;
     }
-    return ReadMessage(c, &line->message) ? LineKind::kOurs : LineKind::kOther;
+    out->message = TrimEnd(line);
+    return LineKind::kUntagged;
 }
 
-LineKind ReadThreadtime(std::string_view text, LogLine* line) {
-    Cursor c(text);
-    if (!ReadTime(c, true, &line->time) || c.Spaces() == 0) return LineKind::kOther;
-    line->format = LogFormat::kThreadtime;
-    const size_t after_time = c.pos();
-    if (ReadThreadtimeRest(c, line) == LineKind::kOurs) return LineKind::kOurs;
-    // A bug report's lines carry a uid before the pid.
-    c.Seek(after_time);
-    size_t n = 0;
-    while (!c.AtEnd() && c.Peek() != ' ' && n <= kMaxUid) {
-        c.Char(c.Peek());
-        ++n;
+// A line in a format with fields: another tag's at a glance, or read in full.
+bool ReadFormatted(std::string_view line, LogLine* out) {
+    Clear(out);
+    LogFormat format;
+    if (GlanceAt(line, &format) == Glance::kOther) {
+        out->format = format;
+        return true;
     }
-    if (n == 0 || n > kMaxUid || c.Spaces() == 0) return LineKind::kOther;
-    return ReadThreadtimeRest(c, line);
-}
-
-// P/TAG( PID): msg, from the cursor on: brief, and time after its time.
-LineKind ReadBriefRest(Cursor& c, LogLine* line) {
-    if (!c.Priority(&line->priority) || !c.Char('/') || !c.OurTag(&line->tag)) {
-        return LineKind::kOther;
-    }
-    c.Spaces();
-    if (!c.Char('(')) return LineKind::kOther;
-    c.Spaces();
-    if (!c.Id(&line->pid) || !c.Char(')') || !c.Char(':')) return LineKind::kOther;
-    c.Char(' ');
-    line->tid = -1;
-    line->message = TrimEnd(c.Rest());
-    return LineKind::kOurs;
-}
-
-LineKind ReadTimeFormat(std::string_view text, LogLine* line) {
-    Cursor c(text);
-    if (!ReadTime(c, true, &line->time) || c.Spaces() == 0) return LineKind::kOther;
-    line->format = LogFormat::kTime;
-    return ReadBriefRest(c, line);
-}
-
-LineKind ReadBrief(std::string_view text, LogLine* line) {
-    Cursor c(text);
-    line->format = LogFormat::kBrief;
-    line->time = LogTime{};
-    return ReadBriefRest(c, line);
-}
-
-// TAG P MM-DD HH:MM:SS  PID  TID msg
-LineKind ReadHost(std::string_view text, LogLine* line) {
-    Cursor c(text);
-    if (!c.OurTag(&line->tag) || !c.Char(' ') || !c.Priority(&line->priority) || !c.Char(' ') ||
-        !ReadTime(c, false, &line->time) || c.Spaces() == 0 || !c.Id(&line->pid) ||
-        c.Spaces() == 0 || !c.Id(&line->tid)) {
-        return LineKind::kOther;
-    }
-    if (!c.AtEnd() && !c.Char(' ')) return LineKind::kOther;
-    line->format = LogFormat::kHost;
-    line->message = TrimEnd(c.Rest());
-    return LineKind::kOurs;
-}
-
-// Whether one of the library's tags stands where one of the formats puts a tag: then the
-// line was meant to be one of ours, however damaged.
-bool TagInPlace(std::string_view text, std::string_view tag) {
-    for (size_t p = text.find(tag); p != std::string_view::npos; p = text.find(tag, p + 1)) {
-        const size_t end = p + tag.size();
-        const char next = end < text.size() ? text[end] : '\0';
-        const char before = p >= 1 ? text[p - 1] : '\0';
-        const char prio = p >= 2 ? text[p - 2] : '\0';
-        const bool prio_stands_alone = p == 2 || (p > 2 && text[p - 3] == ' ');
-        // host: the tag first, then a blank and the priority
-        if (p == 0 && next == ' ' && end + 1 < text.size() && IsPriority(text[end + 1]) &&
-            (end + 2 == text.size() || text[end + 2] == ' ')) {
-            return true;
-        }
-        // brief and time: P/TAG(
-        if (before == '/' && IsPriority(prio) && (p == 2 || prio_stands_alone) &&
-            (next == '(' || next == ' ' || next == '\0')) {
-            return true;
-        }
-        // threadtime: P TAG:
-        if (before == ' ' && IsPriority(prio) && prio_stands_alone) {
-            size_t k = end;
-            while (k < text.size() && text[k] == ' ') ++k;
-            if (k == text.size() || text[k] == ':') return true;
-        }
-    }
-    return false;
+    return ReadPrefixedLine(line, out);
 }
 
 }  // namespace
 
-namespace {
-
-bool IsLeap(int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-// Days from the start of year 0 to the start of `year`.
-int64_t DaysBefore(int64_t year) {
-    if (year <= 0) return 0;
-    const int64_t y = year - 1;
-    return year * 365 + y / 4 - y / 100 + y / 400 + 1;
+const char* LogFormatName(LogFormat format) {
+    const size_t i = static_cast<size_t>(format);
+    return i < kLogFormatCount ? kFormatNames[i] : "unknown";
 }
 
-}  // namespace
-
-int64_t LogTime::WholeSeconds() const {
-    if (kind != kCalendar) return seconds;
-    static constexpr int kDaysBeforeMonth[] = {0,   31,  59,  90,  120, 151,
-                                               181, 212, 243, 273, 304, 334};
-    int64_t days = DaysBefore(year);
-    if (month >= 1 && month <= 12) days += kDaysBeforeMonth[month - 1];
-    if (month > 2 && IsLeap(year)) ++days;
-    days += day > 0 ? day - 1 : 0;
-    return ((days * 24 + hour) * 60 + minute) * 60 + second;
-}
-
-bool LogTime::Before(const LogTime& o) const {
-    const int64_t a = WholeSeconds();
-    const int64_t b = o.WholeSeconds();
-    return a < b || (a == b && nanos < o.nanos);
-}
-
-double LogTime::SecondsSince(const LogTime& earlier) const {
-    return static_cast<double>(WholeSeconds() - earlier.WholeSeconds()) +
-           (static_cast<double>(nanos) - static_cast<double>(earlier.nanos)) / 1e9;
-}
-
-// Another tag's threadtime line, taken apart: TIME PID TID P TAG: msg.
-void ReadOtherThreadtime(std::string_view text, LogLine* out) {
-    Cursor c(text);
-    LogLine line;
-    if (!ReadTime(c, true, &line.time) || c.Spaces() == 0 || !c.Id(&line.pid) || c.Spaces() == 0 ||
-        !c.Id(&line.tid) || c.Spaces() == 0 || !c.Priority(&line.priority) || !c.Char(' ')) {
-        return;
+unsigned long long LineCensus::Tagged() const {
+    unsigned long long n = 0;
+    for (size_t i = 0; i < kLogFormatCount; ++i) {
+        const LogFormat f = static_cast<LogFormat>(i);
+        if (f != LogFormat::kThread && f != LogFormat::kRaw) n += formats[i];
     }
-    const std::string_view rest = c.Rest();
-    const size_t colon = rest.find(": ");
-    if (colon == std::string_view::npos) return;
-    std::string_view tag = rest.substr(0, colon);
-    while (!tag.empty() && tag.back() == ' ') tag.remove_suffix(1);
-    line.format = LogFormat::kThreadtime;
-    line.tag = LogTag::kOther;
-    line.tag_text = tag;
-    line.message = TrimEnd(rest.substr(colon + 2));
-    *out = line;
+    return n;
+}
+
+void LineCensus::Add(const LineCensus& o) {
+    lines += o.lines;
+    for (size_t i = 0; i < kLogFormatCount; ++i) formats[i] += o.formats[i];
+    ours += o.ours;
+    malformed += o.malformed;
+    untagged += o.untagged;
+    text += o.text;
 }
 
 LineKind ReadLogLine(std::string_view text, LogLine* out) {
-    if (text.find(kGpsTag) == std::string_view::npos &&
-        text.find(kClientTag) == std::string_view::npos) {
-        ReadOtherThreadtime(text, out);
-        return LineKind::kOther;
+    const std::string_view line = WithoutLeadingColor(text);
+    if (!line.empty() && line[0] == '[' && (Clear(out), ReadLongHeader(line, out))) {
+        out->tag = TagOf(out->tag_text);
+        return LineKind::kPending;
     }
-    LogLine line;
-    using Reader = LineKind (*)(std::string_view, LogLine*);
-    for (Reader read : {ReadThreadtime, ReadTimeFormat, ReadHost, ReadBrief}) {
-        line = LogLine{};
-        if (read(text, &line) == LineKind::kOurs) {
-            *out = line;
-            return LineKind::kOurs;
+    if (ReadFormatted(line, out)) return KindOf(out);
+    return Unformatted(line, Raw::kLogLine, out);
+}
+
+LineKind LineReader::Read(std::string_view text, LogLine* out) {
+    ++mCensus.lines;
+    const std::string_view line = WithoutLeadingColor(text);
+    LineKind kind;
+    if (mLong != kNoEntry && ReadEntryLine(line, out, &kind)) return Count(kind, *out, true);
+    if (!line.empty() && line[0] == '[' && (Clear(out), ReadLongHeader(line, out))) {
+        mHeaderTag.assign(out->tag_text);
+        mHeaderUid.assign(out->uid);
+        mHeader = *out;
+        mHeader.tag_text = mHeaderTag;
+        mHeader.uid = mHeaderUid;
+        mHeader.tag = TagOf(mHeader.tag_text);
+        out->tag = mHeader.tag;
+        mLong = kMessageNext;
+        mTaggedSeen = true;
+        return Count(LineKind::kPending, *out, true);
+    }
+    if (ReadFormatted(line, out)) {
+        kind = KindOf(out);
+        mTaggedSeen = mTaggedSeen || kind != LineKind::kUntagged;
+        return Count(kind, *out, true);
+    }
+    kind = Unformatted(line, mTaggedSeen ? Raw::kText : Raw::kLogLine, out);
+    return Count(kind, *out, kind == LineKind::kUntagged);
+}
+
+// A line after a long entry's header: its message's first line, whatever it holds; then
+// more of the message, or the blank line that ends the entry. A new header ends it too,
+// for a log whose blank line was lost: then the line is no part of the entry (false).
+bool LineReader::ReadEntryLine(std::string_view line, LogLine* out, LineKind* kind) {
+    const std::string_view message = TrimEnd(line);
+    if (mLong == kInMessage) {
+        mLong = kNoEntry;
+        if (message.empty()) {
+            Clear(out);
+            out->format = LogFormat::kLong;
+            *kind = LineKind::kOther;
+            return true;
         }
+        LogLine header;
+        if (line[0] == '[' && ReadLongHeader(line, &header)) return false;
     }
-    if (TagInPlace(text, kGpsTag) || TagInPlace(text, kClientTag)) return LineKind::kMalformed;
-    // Another tag's line that names one of ours, as a crash's backtrace does.
-    ReadOtherThreadtime(text, out);
-    return LineKind::kOther;
+    mLong = kInMessage;
+    *out = mHeader;
+    out->message = message;
+    *kind = out->tag != LogTag::kOther ? LineKind::kOurs : LineKind::kOther;
+    return true;
+}
+
+LineKind LineReader::Count(LineKind kind, const LogLine& line, bool in_format) {
+    if (kind == LineKind::kMalformed) {
+        ++mCensus.malformed;
+    } else if (!in_format) {
+        ++mCensus.text;
+    } else {
+        ++mCensus.formats[static_cast<size_t>(line.format)];
+    }
+    if (kind == LineKind::kOurs) ++mCensus.ours;
+    if (kind == LineKind::kUntagged) ++mCensus.untagged;
+    return kind;
+}
+
+void LineReader::Reset() {
+    mLong = kNoEntry;
+    mTaggedSeen = false;
 }
 
 }  // namespace zemril_trace

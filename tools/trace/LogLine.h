@@ -2,23 +2,38 @@
 
 // One line of Android log text, as logcat or the host liblog wrote it, taken apart into
 // its time, process, thread, tag and message. The format is recognised per line, so a
-// file may mix them:
+// file may mix them (logcat's formats as its logprint writes them):
 //
 //   threadtime  12-30 06:28:47.123  1303  1306 I LibZEMRil-Gps: msg   (adb logcat, bug
-//               reports; a year before the date, more digits of the second and a uid
-//               before the pid are accepted)
+//               reports)
 //   time        12-30 06:28:47.123 I/LibZEMRil-Gps( 1303): msg
 //   brief       I/LibZEMRil-Gps( 1303): msg
+//   process     I( 1303) msg  (LibZEMRil-Gps)
+//   tag         I/LibZEMRil-Gps: msg
+//   thread      I( 1303: 1306) msg                                    (no tag)
+//   raw         msg                                                   (no tag)
+//   long        [ 12-30 06:28:47.123  1303: 1306 I/LibZEMRil-Gps ]    (a header, the
+//               msg                                                    message's lines,
+//                                                                      a blank line)
 //   host        LibZEMRil-Gps I 12-30 06:28:47  1303  1306 msg       (the host liblog's
 //               standard error)
 //
-// Pure functions of their arguments: no I/O, no allocation.
+// with logcat's modifiers in any mix: color (ANSI escapes around the line), usec and nsec
+// (6 or 9 digits of the second), year (2026-12-30), zone (" +0100" after the time), epoch
+// and monotonic (seconds since 1970 or since boot in place of the date), uid (a uid, as a
+// number or a short name, before the pid). printable and descriptive change no byte of
+// the library's lines: its texts are printable and it writes no binary events.
+//
+// Only the line's own fields are read: a calendar time without a year stays without one.
 
-#include <stdint.h>
+#include <stddef.h>
 #include <zemril-gps/GpsLogTexts.h>
 #include <zemril-gps/RilClientLogTexts.h>
 
+#include <string>
 #include <string_view>
+
+#include "LogTime.h"
 
 namespace zemril_trace {
 
@@ -33,6 +48,10 @@ enum class LogFormat : unsigned char {
     kLong,
     kHost,  // the host liblog's standard error
 };
+inline constexpr size_t kLogFormatCount = static_cast<size_t>(LogFormat::kHost) + 1;
+
+// The format's name, as logcat's -v takes it ("host" for the host liblog's).
+const char* LogFormatName(LogFormat format);
 
 // The library's two tags, the GPS service interface's in the main buffer and the radio
 // client binding's in the radio buffer, and everyone else's.
@@ -41,56 +60,99 @@ enum class LogTag : unsigned char { kGps, kClient, kOther };
 inline constexpr std::string_view kGpsTag = ZEMRIL_GPS_LOG_TAG;
 inline constexpr std::string_view kClientTag = ZEMRIL_RILC_LOG_TAG;
 
-struct LogTime {
-    enum Kind : unsigned char {
-        kNone,      // the format gives no time
-        kCalendar,  // [YYYY-]MM-DD hh:mm:ss: the device's wall clock
-        kEpoch,     // -v epoch: seconds since 1970, as given
-        kMonotonic  // -v monotonic: seconds since the device booted, as given
-    };
-    Kind kind = kNone;
-    int year = 0;  // kCalendar: 0 when the line gives none
-    int month = 0;
-    int day = 0;
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-    int64_t seconds = 0;  // kEpoch, kMonotonic: the whole seconds
-    uint32_t nanos = 0;   // the fraction of the second
-    // How many digits of the fraction the line gave: 0 for whole seconds, else 3 to 9.
-    unsigned char digits = 0;
-    bool zoned = false;    // -v zone: the line gave its offset from UTC
-    int zone_minutes = 0;  // that offset, east of UTC
-
-    bool known() const { return kind != kNone; }
-    // The time as one count of seconds, comparable between times of the same kind in one
-    // log: a calendar time counts from a year 0 (a line without a year counts as in year
-    // 0), its months and days as the calendar has them, its zone not applied.
-    int64_t WholeSeconds() const;
-    // Whether this time is before `o`, of the same kind.
-    bool Before(const LogTime& o) const;
-    // This time less `earlier`, of the same kind, in seconds.
-    double SecondsSince(const LogTime& earlier) const;
+// The other tags whose lines the line layer takes apart in full: the platform's lines that
+// tell of a crash (libc's "Fatal signal", debuggerd's dump and its backtrace) and of lines
+// logd dropped (chatty). Each is at least four characters long. Of the rest, a line may
+// come with no more than its format: a bug report's every line is read, and most are
+// nobody's concern here.
+inline constexpr std::string_view kTagsReadInFull[] = {
+    "libc", "DEBUG", "crash_dump32", "crash_dump64", "debuggerd", "tombstoned", "chatty",
 };
 
 struct LogLine {
-    LogFormat format = LogFormat::kBrief;
+    LogFormat format = LogFormat::kRaw;
     LogTag tag = LogTag::kOther;
     std::string_view tag_text;  // the tag as written; empty when the format gives none
     char priority = 0;          // 0 when the format gives none
     LogTime time;
     long pid = -1;             // -1 when the format carries no pid
     long tid = -1;             // -1 when the format carries no thread id
-    std::string_view message;  // trailing blanks and carriage returns removed
+    std::string_view uid;      // -v uid: as written ("1000", "radio"); empty without it
+    std::string_view message;  // trailing blanks, carriage returns and color removed
 };
 
 enum class LineKind : unsigned char {
-    kOurs,       // a line of one of the library's tags, taken apart into *out
-    kOther,      // another tag's line, or no log line at all
-    kMalformed,  // shows one of the library's tags where a tag stands, but does not parse
+    // A line of one of the library's tags, taken apart into *out.
+    kOurs,
+    // Not the library's: another tag's line (its format in *out, and its fields for the
+    // tags of kTagsReadInFull), or text that is no log line (format kRaw), or the blank
+    // line that ends a long entry.
+    kOther,
+    // Shows one of the library's tags where a tag stands, but does not parse.
+    kMalformed,
+    // A long entry's header, taken apart into *out: its message comes on the lines that
+    // follow, each read with the header's fields.
+    kPending,
+    // A line of a format without tags: thread (with its pid, tid, priority) or raw. Its
+    // message may be one of the library's texts; the line cannot tell whose it is.
+    kUntagged,
 };
 
-// Reads one line, without its newline.
+// What the line layer saw, over all the lines it read.
+struct LineCensus {
+    unsigned long long lines = 0;
+    // Lines in each format, indexed by LogFormat; every line of a long entry counts. Raw
+    // counts the lines read as raw log lines (kUntagged), not all text in no format.
+    unsigned long long formats[kLogFormatCount] = {};
+    unsigned long long ours = 0;       // kOurs
+    unsigned long long malformed = 0;  // kMalformed
+    unsigned long long untagged = 0;   // kUntagged
+    unsigned long long text = 0;       // text in no log format: in none of `formats`
+
+    // Lines in one of the formats that carry a tag.
+    unsigned long long Tagged() const;
+    void Add(const LineCensus& o);
+};
+
+// Reads one line, without its newline, alone: a long entry's header comes out as kPending,
+// but its message lines need LineReader. A line in no other format is read as raw
+// (kUntagged). The views in *out point into `line`.
 LineKind ReadLogLine(std::string_view line, LogLine* out);
+
+// Reads a log's lines in order, those of long entries included. Each line is read alone,
+// but for two things a line cannot tell: a long entry's message lines take their header's
+// fields, and a line in no format is a raw log line (kUntagged) only in a part of the input
+// that has shown no line in a format with a tag; once one has, such a line is text around
+// the log (a bug report's other sections, a shell's prompt), kOther.
+class LineReader {
+  public:
+    LineReader() = default;
+    // A long entry's fields point into the reader.
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+
+    // Reads the next line, without its newline. The views in *out point into `line` or
+    // into the reader (a long entry's tag and uid), valid until the next call.
+    LineKind Read(std::string_view line, LogLine* out);
+    // A new part of the input begins (another file, another archive member): forgets a
+    // long entry under way and the formats seen. The census goes on.
+    void Reset();
+    // Whether a long entry's header was read and its message has not come yet.
+    bool pending() const { return mLong == kMessageNext; }
+    const LineCensus& census() const { return mCensus; }
+
+  private:
+    enum LongState : unsigned char { kNoEntry, kMessageNext, kInMessage };
+
+    bool ReadEntryLine(std::string_view line, LogLine* out, LineKind* kind);
+    LineKind Count(LineKind kind, const LogLine& line, bool in_format);
+
+    LongState mLong = kNoEntry;
+    bool mTaggedSeen = false;
+    LogLine mHeader;
+    std::string mHeaderTag;
+    std::string mHeaderUid;
+    LineCensus mCensus;
+};
 
 }  // namespace zemril_trace

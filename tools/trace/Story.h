@@ -47,6 +47,9 @@ struct StoryLine {
     double seconds_back = 0;
     // Its time on its stream's running clock, in seconds: what streams are merged by.
     double key = 0;
+    // A hash of what the line says (time, pid, tid, tag, message), by which the same line
+    // in two parts of the input is read once; 0 when not taken.
+    uint64_t identity = 0;
 };
 
 class Story {

@@ -62,6 +62,9 @@ struct InputCounts {
     bool by_text = false;                // some lines were recognised by their text alone
     unsigned boots = 1;
     std::vector<std::string> parts;  // the input's parts, where it has more than one
+    // Lines read once though two parts held them (a bug report's persisted log and its
+    // section of the same boot).
+    unsigned long long duplicates = 0;
 };
 
 class Summary {

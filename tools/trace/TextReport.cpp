@@ -109,6 +109,17 @@ std::string TraceSummaryText(const Summary& s, const InputCounts& input) {
     }
     out += StringPrintf("\n%llu lines read, %llu of the library's understood, %llu not\n",
                         input.lines, input.ours, input.unparsed);
+    if (input.parts.size() > 1) {
+        out += "Parts:";
+        for (size_t k = 0; k < input.parts.size(); ++k) {
+            out += StringPrintf("%s part %zu %s", k == 0 ? "" : ",", k, input.parts[k].c_str());
+        }
+        out += "\n";
+    }
+    if (input.duplicates > 0) {
+        out += StringPrintf("%llu line%s found in two parts read once\n", input.duplicates,
+                            input.duplicates == 1 ? "" : "s");
+    }
     return out;
 }
 

@@ -1,10 +1,13 @@
 #include "TraceReader.h"
 
+#include <stdint.h>
 #include <string.h>
 
 #include <algorithm>
 #include <utility>
 
+#include "BugReportSections.h"
+#include "LogFormats.h"
 #include "LogLine.h"
 #include "PlatformLines.h"
 
@@ -12,31 +15,36 @@ namespace zemril_trace {
 namespace {
 
 constexpr std::string_view kBeginningOf = "--------- beginning of ";
-constexpr std::string_view kSectionStart = "------ ";
-constexpr std::string_view kSectionEnd = " ------";
-constexpr std::string_view kTimedOut = "*** command '";
 
 bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-bool EndsWith(std::string_view s, std::string_view p) {
-    return s.size() >= p.size() && s.substr(s.size() - p.size()) == p;
+
+// The section lines that begin a log of this boot or of the last one, to be merged.
+bool BeginsALog(SectionLine::Kind kind) {
+    return kind == SectionLine::kSystemLog || kind == SectionLine::kEventLog ||
+           kind == SectionLine::kRadioLog || kind == SectionLine::kLastLogcat;
 }
 
-// A bug report's section line: what it begins.
-enum class Section { kNone, kThisBoot, kLastBoot, kOther, kEnd, kTimedOut };
+// A line that may divide the log: a section's, or logcat's between buffers. Every such
+// line begins with one of these two; most lines are passed over on their first byte.
+bool MayDivide(std::string_view text) {
+    return !text.empty() && (text[0] == '-' || text[0] == '*');
+}
 
-Section SectionOf(std::string_view text) {
-    if (StartsWith(text, kTimedOut) && text.find("timed out") != std::string_view::npos) {
-        return Section::kTimedOut;
-    }
-    if (!StartsWith(text, kSectionStart) || !EndsWith(text, kSectionEnd)) return Section::kNone;
-    const std::string_view name = text.substr(kSectionStart.size());
-    if (name.find(" was the duration of ") != std::string_view::npos) return Section::kEnd;
-    if (StartsWith(name, "SYSTEM LOG") || StartsWith(name, "RADIO LOG") ||
-        StartsWith(name, "EVENT LOG")) {
-        return Section::kThisBoot;
-    }
-    if (StartsWith(name, "LAST LOGCAT")) return Section::kLastBoot;
-    return Section::kOther;
+// FNV-1a over what a line says, as two copies of it say it alike whatever their format's
+// other columns (a uid, a color).
+uint64_t Identity(const LogLine& line) {
+    uint64_t h = 14695981039346656037ull;
+    const auto mix = [&h](const void* data, size_t size) {
+        const unsigned char* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    };
+    const long long fields[] = {line.time.WholeSeconds(), line.time.nanos, line.pid, line.tid,
+                                static_cast<long long>(line.time.kind)};
+    mix(fields, sizeof(fields));
+    mix(line.tag_text.data(), line.tag_text.size());
+    mix("", 1);
+    mix(line.message.data(), line.message.size());
+    return h | 1;
 }
 
 double Seconds(const LogTime& t) {
@@ -52,15 +60,34 @@ TraceReader::TraceReader(Timeline::Order order, Timeline::Sink sink, Mode mode)
 
 TraceReader::~TraceReader() = default;
 
-void TraceReader::BeginPart(const std::string& name) {
+void TraceReader::EndPart() {
     if (!mPartial.empty() || mCut) Line(mPartial, mCut);
     mPartial.clear();
     mCut = false;
+    mLines.Reset();
+}
+
+void TraceReader::BeginPart(const std::string& name) {
+    EndPart();
     if (mLineNumber > 0 || !mInput.parts.empty()) {
         ++mPart;
         NewStream(0);
     }
-    mInput.parts.push_back(name);
+    // A member's name is the archive's bytes: told with what is not printable ASCII as
+    // \xNN.
+    std::string shown;
+    for (char c : name) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u >= 0x7f) {
+            static constexpr char kHex[] = "0123456789abcdef";
+            shown += "\\x";
+            shown += kHex[u >> 4];
+            shown += kHex[u & 0xf];
+        } else {
+            shown += c;
+        }
+    }
+    mInput.parts.push_back(shown);
     mLineNumber = 0;
 }
 
@@ -68,13 +95,19 @@ void TraceReader::Feed(const char* data, size_t size) {
     while (size > 0) {
         const char* newline = static_cast<const char*>(memchr(data, '\n', size));
         const size_t n = newline != nullptr ? static_cast<size_t>(newline - data) : size;
-        const size_t room = kMaxLineLength - mPartial.size();
-        mPartial.append(data, n < room ? n : room);
-        mCut = mCut || n > room;
-        if (newline == nullptr) return;
-        Line(mPartial, mCut);
-        mPartial.clear();
-        mCut = false;
+        if (newline != nullptr && mPartial.empty() && !mCut) {
+            // A whole line in the chunk is read where it is.
+            const bool cut = n > kMaxLineLength;
+            Line(std::string_view(data, cut ? kMaxLineLength : n), cut);
+        } else {
+            const size_t room = kMaxLineLength - mPartial.size();
+            mPartial.append(data, n < room ? n : room);
+            mCut = mCut || n > room;
+            if (newline == nullptr) return;
+            Line(mPartial, mCut);
+            mPartial.clear();
+            mCut = false;
+        }
         data += n + 1;
         size -= n + 1;
     }
@@ -93,10 +126,13 @@ void TraceReader::Mark(std::string_view text) {
         mAfterMarker = true;
         return;
     }
-    switch (SectionOf(text)) {
-        case Section::kNone:
+    const SectionLine section = ReadSectionLine(text);
+    switch (section.kind) {
+        case SectionLine::kNone:
+        case SectionLine::kBufferStart:  // "switch to": logcat's own merge goes on
             return;
-        case Section::kTimedOut: {
+        case SectionLine::kTimedOut:
+        case SectionLine::kFailed: {
             StoryLine l;
             l.kind = StoryLine::kIncomplete;
             l.part = mPart;
@@ -105,14 +141,16 @@ void TraceReader::Mark(std::string_view text) {
             Take(l);
             return;
         }
-        case Section::kThisBoot:
-        case Section::kLastBoot:
+        case SectionLine::kSystemLog:
+        case SectionLine::kEventLog:
+        case SectionLine::kRadioLog:
+        case SectionLine::kLastLogcat:
             // A bug report, read from its start: its sections are merged.
             if (mMode == kStream && !mTold) mMode = kMerge;
-            NewStream(SectionOf(text) == Section::kLastBoot ? -1 : 0);
+            NewStream(section.kind == SectionLine::kLastLogcat ? -1 : 0);
             return;
-        case Section::kOther:
-        case Section::kEnd:
+        case SectionLine::kOtherSection:
+        case SectionLine::kSectionEnd:
             NewStream(mStreams.back().boot);
             mStreams.back().held_back = true;
             return;
@@ -123,10 +161,13 @@ void TraceReader::Line(std::string_view text, bool cut) {
     ++mLineNumber;
     ++mInput.lines;
     if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
-    if (!text.empty() && (text[0] == '-' || text[0] == '*')) Mark(text);
+    if (MayDivide(text)) Mark(text);
     if (mStreams.back().held_back) return;
-    LogLine line;
-    const LineKind kind = ReadLogLine(text, &line);
+    LogLine& line = mLine;
+    const LineKind kind = mLines.Read(text, &line);
+    if (kind == LineKind::kPending) return;  // a long entry's message follows
+    // Most lines are other tags' lines passed over at a glance, with no tag to look at.
+    if (kind == LineKind::kOther && line.tag_text.empty()) return;
     StoryLine l;
     l.part = mPart;
     l.line = mLineNumber;
@@ -134,17 +175,38 @@ void TraceReader::Line(std::string_view text, bool cut) {
     l.boot = mStreams.back().boot;
     l.pid = line.pid;
     l.tid = line.tid;
+    if (kind == LineKind::kUntagged) {
+        // No tag to say whose it is: one of the library's texts, read as the tag it is
+        // written under, or nobody's.
+        if (cut) return;
+        for (LogTag tag : {LogTag::kGps, LogTag::kClient}) {
+            line.tag = tag;
+            if (Recognise(line, &l.record)) {
+                l.kind = StoryLine::kLibrary;
+                l.by_text = true;
+                l.record.line = mLineNumber;
+                ++mInput.ours;
+                if (line.tid < 0) mInput.by_order = true;
+                if (mMode == kMerge) l.identity = Identity(line);
+                Take(l);
+                return;
+            }
+        }
+        return;
+    }
     if (kind == LineKind::kOurs && !cut && Recognise(line, &l.record)) {
         l.kind = StoryLine::kLibrary;
         l.record.line = mLineNumber;
         ++mInput.ours;
         if (line.tid < 0) mInput.by_order = true;
+        if (mMode == kMerge) l.identity = Identity(line);
         Take(l);
         return;
     }
     if (kind == LineKind::kOther) {
         if (!RecognisePlatform(line, &l.platform)) return;
         l.kind = StoryLine::kPlatform;
+        if (mMode == kMerge) l.identity = Identity(line);
         Take(l);
         return;
     }
@@ -195,11 +257,21 @@ void TraceReader::Take(StoryLine l) {
         l.key = s->lines.back().key;
     }
     if (mMode == kMerge) {
+        // Held past its line: what a frame names is kept with the reader.
+        if (l.kind == StoryLine::kPlatform && l.platform.kind == PlatformRecord::kFrame) {
+            l.platform.library = Hold(l.platform.library);
+            l.platform.function = Hold(l.platform.function);
+        }
         s->lines.push_back(std::move(l));
         return;
     }
     mTold = true;
     mStory.Take(l);
+}
+
+std::string_view TraceReader::Hold(std::string_view text) {
+    mHeld.emplace_back(text);
+    return mHeld.back();
 }
 
 void TraceReader::Merge() {
@@ -209,7 +281,14 @@ void TraceReader::Merge() {
             if (s.boot == boot && !s.lines.empty()) streams.push_back(&s);
         }
         if (streams.empty()) continue;
+        // The merged order first, each line as (stream, index), and which streams give a
+        // line that no other gave before it.
+        std::vector<std::pair<size_t, size_t>> order;
+        std::vector<bool> gives(streams.size(), false);
         std::vector<size_t> at(streams.size(), 0);
+        // The lines taken at the current time, and from which stream.
+        double same_key = -1;
+        std::vector<std::pair<uint64_t, size_t>> same;
         for (;;) {
             // The stream whose next line comes first; equal times in the streams' order.
             size_t best = streams.size();
@@ -221,8 +300,33 @@ void TraceReader::Merge() {
                 }
             }
             if (best == streams.size()) break;
-            StoryLine& l = streams[best]->lines[at[best]++];
-            l.apart = streams.size() > 1;
+            const size_t index = at[best]++;
+            const StoryLine& l = streams[best]->lines[index];
+            // The same line in two streams (a bug report's persisted log and its own
+            // section hold the same lines of this boot) is one line: read once.
+            if (l.key != same_key) {
+                same_key = l.key;
+                same.clear();
+            }
+            bool twice = false;
+            for (const auto& taken : same) {
+                twice = twice || (taken.first == l.identity && taken.second != best);
+            }
+            if (twice && l.identity != 0) {
+                ++mInput.duplicates;
+                continue;
+            }
+            same.emplace_back(l.identity, best);
+            order.emplace_back(best, index);
+            gives[best] = true;
+        }
+        // Lines of two streams merged: their order at equal times is not known. Lines
+        // that all came from one stream, the others' being copies, are in its order.
+        size_t giving = 0;
+        for (bool g : gives) giving += g ? 1 : 0;
+        for (const auto& [k, index] : order) {
+            StoryLine& l = streams[k]->lines[index];
+            l.apart = giving > 1;
             mStory.Take(l);
         }
         for (Stream* s : streams) {
@@ -240,9 +344,7 @@ void TraceReader::Merge() {
 }
 
 void TraceReader::Finish() {
-    if (!mPartial.empty() || mCut) Line(mPartial, mCut);
-    mPartial.clear();
-    mCut = false;
+    EndPart();
     if (mMode == kMerge) Merge();
     mStory.End();
 }
@@ -251,54 +353,75 @@ void StreamScan::Feed(const char* data, size_t size) {
     while (size > 0 && !mFound) {
         const char* newline = static_cast<const char*>(memchr(data, '\n', size));
         const size_t n = newline != nullptr ? static_cast<size_t>(newline - data) : size;
-        mPartial.append(data, n);
-        if (newline == nullptr) return;
-        Line(mPartial);
-        mPartial.clear();
+        if (newline != nullptr && !mMidLine) {
+            Line(std::string_view(data, n));
+        } else {
+            mPartial.append(data, n);
+            mMidLine = true;
+            if (newline == nullptr) break;
+            mLine.swap(mPartial);
+            mPartial.clear();
+            mMidLine = false;
+            Line(mLine);
+        }
         data += n + 1;
         size -= n + 1;
+    }
+    // The previous line may point into the chunk, which goes: kept as a copy.
+    if (mPrevious.data() != mKept.data()) {
+        mKept.assign(mPrevious.data(), mPrevious.size());
+        mPrevious = mKept;
     }
 }
 
 bool StreamScan::Found() {
-    if (!mPartial.empty()) Line(mPartial);
-    mPartial.clear();
+    if (mMidLine && !mFound) {
+        mLine.swap(mPartial);
+        mPartial.clear();
+        mMidLine = false;
+        Line(mLine);
+    }
     return mFound;
 }
 
-// Only the lines around a "beginning of" line are taken apart: the one before it, and
-// those after it up to the first with a time.
+// Most lines are looked at only for their first byte: a line that divides the log begins
+// with '-' or '*'. Only the lines around a "beginning of" line are taken apart: the one
+// before it, and those after it up to the first with a time.
 void StreamScan::Line(std::string_view line) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    const Section section = SectionOf(line);
-    if (section == Section::kThisBoot || section == Section::kLastBoot) {
-        mFound = true;
-        return;
-    }
-    if (StartsWith(line, kBeginningOf)) {
-        if (!mAfterMarker && !mPrevious.empty()) {
-            LogLine l;
-            ReadLogLine(mPrevious, &l);
-            mBefore = l.time;
+    if (MayDivide(line)) {
+        if (BeginsALog(ReadSectionLine(line).kind)) {
+            mFound = true;
+            return;
         }
-        mAfterMarker = true;
-        return;
+        if (StartsWith(line, kBeginningOf)) {
+            if (!mAfterMarker) mBefore = TimeOf(mPrevious);
+            mAfterMarker = true;
+            return;
+        }
     }
     if (mAfterMarker) {
-        LogLine l;
-        ReadLogLine(line, &l);
-        if (l.time.known()) {
-            if (mBefore.known() && l.time.kind == mBefore.kind && l.time.Before(mBefore)) {
-                mFound = true;
-            }
+        const LogTime t = TimeOf(line);
+        if (t.known()) {
+            if (mBefore.known() && t.kind == mBefore.kind && t.Before(mBefore)) mFound = true;
             mAfterMarker = false;
             mBefore = LogTime{};
         }
     }
-    if (line.find(kGpsTag) != std::string_view::npos ||
-        line.find(kClientTag) != std::string_view::npos) {
-        mPrevious.assign(line.data(), line.size());
+    if (mLine.data() == line.data()) {
+        // The line is about to be overwritten by the next one put together.
+        mKept.assign(line.data(), line.size());
+        mPrevious = mKept;
+    } else {
+        mPrevious = line;
     }
+}
+
+// The time a line gives, whatever its tag.
+LogTime StreamScan::TimeOf(std::string_view line) {
+    LogLine l;
+    if (!ReadPrefixedLine(WithoutLeadingColor(line), &l)) return LogTime{};
+    return l.time;
 }
 
 bool HasSeparateStreams(std::string_view text) {

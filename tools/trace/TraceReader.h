@@ -16,11 +16,13 @@
 
 #include <stddef.h>
 
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "LibraryTexts.h"
+#include "LogLine.h"
 #include "Story.h"
 #include "Summary.h"
 #include "Timeline.h"
@@ -46,9 +48,12 @@ class TraceReader {
     TraceReader(const TraceReader&) = delete;
     TraceReader& operator=(const TraceReader&) = delete;
 
-    // A new part of the input (an archive's member): its lines count from 1, and it is a
-    // stream of its own.
+    // A new part of the input (an archive's member): the last part's last line without
+    // its newline is read, and the new part's lines count from 1, in a stream of its own.
     void BeginPart(const std::string& name);
+    // The part fed so far ends: its last line without its newline is read, and a long
+    // entry under way is forgotten.
+    void EndPart();
     // Reads the next `size` bytes of the log.
     void Feed(const char* data, size_t size);
     // The input ends: a last line without its newline is read, and the story told to its
@@ -58,6 +63,8 @@ class TraceReader {
     void Settle(Timeline::Clock::time_point before) { mTimeline.SettleBefore(before); }
 
     const InputCounts& input() const { return mInput; }
+    // What the line layer saw of the lines read (a bug report's other sections are not).
+    const LineCensus& census() const { return mLines.census(); }
     // How many events wait for what decides them.
     size_t held() const { return mTimeline.held(); }
 
@@ -76,12 +83,16 @@ class TraceReader {
     void NewStream(int boot);
     void Take(StoryLine l);
     void Merge();
+    std::string_view Hold(std::string_view text);
     double Key(const StoryLine& l) const;
 
     Timeline mTimeline;
     Story mStory;
     Mode mMode;
     InputCounts mInput;
+    LineReader mLines;
+    LogLine mLine;  // the line being read, kept so that no line pays for a new one
+    std::deque<std::string> mHeld;  // text of held lines that points past them
     std::string mPartial;
     bool mCut = false;
     unsigned mPart = 0;
@@ -106,20 +117,27 @@ TraceResult ReadTrace(std::string_view text);
 
 // Whether a log holds streams taken apart, which must be merged: a bug report's sections,
 // or a buffer dumped after another (logcat's "beginning of" it, followed by a line older
-// than the library's last before it: logcat's own merge of buffers never goes back).
-// Reads the log in chunks, holding one line.
+// than the line before it: logcat's own merge of buffers never goes back). Reads the log
+// in chunks, holding one line; most lines are passed over on their first byte.
 class StreamScan {
   public:
     void Feed(const char* data, size_t size);
+    // Whether they were found in what was fed so far.
+    bool found() const { return mFound; }
+    // The input ended: whether they were found, its last line without a newline read.
     bool Found();
 
   private:
     void Line(std::string_view line);
+    static LogTime TimeOf(std::string_view line);
 
     std::string mPartial;
-    std::string mPrevious;  // the last line of the library's tags
+    std::string mLine;      // a line put together from two chunks
+    std::string mKept;      // the previous line, when its chunk is gone
+    std::string_view mPrevious;  // the previous line: in the chunk, mLine or mKept
     LogTime mBefore;
     bool mAfterMarker = false;
+    bool mMidLine = false;  // a chunk ended inside a line, which is in mPartial
     bool mFound = false;
 };
 

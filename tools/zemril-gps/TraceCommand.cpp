@@ -4,7 +4,8 @@
 // A file is read whole, its events told in the order their first lines came. Standard
 // input that is not a file (a pipe from adb logcat, a terminal) is read as it comes: each
 // event is told as soon as the line that decides it arrives, an undecided one after the
-// settle time, and Ctrl-C tells the summary so far.
+// settle time, and Ctrl-C tells the summary so far. An archive or a compressed log is read
+// whole, whether it comes in a file or through a pipe.
 
 #include <errno.h>
 #include <fcntl.h>
@@ -17,14 +18,18 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CommandLine.h"
 #include "Commands.h"
 #include "EventText.h"
+#include "InputCensus.h"
 #include "Interrupts.h"
 #include "JsonReport.h"
+#include "LogInput.h"
 #include "Output.h"
 #include "Selection.h"
 #include "Summary.h"
@@ -35,6 +40,8 @@ namespace zemril_tool {
 namespace {
 
 using zemril_trace::InputCounts;
+using zemril_trace::InputKind;
+using zemril_trace::LogInput;
 using zemril_trace::Selection;
 using zemril_trace::Summary;
 using zemril_trace::Timeline;
@@ -43,7 +50,6 @@ using zemril_trace::TraceReader;
 
 constexpr unsigned long long kDefaultSettleMs = 2000;
 constexpr unsigned long long kMaxSettleMs = 3600000;
-constexpr size_t kChunk = 1 << 16;
 
 const char kTraceHelp[] =
     "usage: zemril-gps trace [FILE] [--json] [--id ID[,ID...]] [--pid PID]\n"
@@ -57,10 +63,12 @@ const char kTraceHelp[] =
     "logged them; then a table per message id and the anomalies, grouped. Where the log\n"
     "does not decide an outcome, it says so and why.\n"
     "\n"
-    "It reads logcat's text formats (adb logcat -b main -b radio -v threadtime), bug\n"
-    "reports and the host liblog's standard error. A file is read whole and its events\n"
-    "told in the order of their first lines; standard input that is not a file is read\n"
-    "as it comes, each event told once decided (docs/trace.md).\n"
+    "It reads logcat's text formats (adb logcat -b main -b radio -v threadtime; any\n"
+    "format and modifiers), bug reports and their zip files, gzip, xz, bzip2 and zstd\n"
+    "files, UTF-16 text with a byte order mark, and the host liblog's standard error. A\n"
+    "file is read whole and its events told in the order of their first lines; standard\n"
+    "input that is not a file is read as it comes, each event told once decided\n"
+    "(docs/trace.md).\n"
     "\n"
     "  --json         one JSON object per event, then one summary object\n"
     "  --id ID,...    only the events of these message ids\n"
@@ -135,37 +143,59 @@ bool ParseIds(const char* text, std::vector<unsigned int>* out) {
     return !out->empty();
 }
 
-// Reads `fd` to its end into `reader`; false with errno on a read error.
-bool ReadAll(int fd, TraceReader* reader, zemril_trace::StreamScan* scan) {
-    static char buffer[kChunk];
-    for (;;) {
-        if (Stopped()) return true;
-        const ssize_t n = read(fd, buffer, sizeof(buffer));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) return true;
-        if (reader != nullptr) reader->Feed(buffer, static_cast<size_t>(n));
-        if (scan != nullptr) scan->Feed(buffer, static_cast<size_t>(n));
+// Reads every part of `input` into `reader`, or into `scan` until it found streams to
+// merge; false when reading failed.
+bool ReadAll(LogInput* input, TraceReader* reader, zemril_trace::StreamScan* scan) {
+    const auto more = [scan] { return !Stopped() && (scan == nullptr || !scan->found()); };
+    while (more() && input->NextPart()) {
+        if (reader != nullptr) reader->BeginPart(input->part().name);
+        for (std::string_view text; more() && input->Read(&text);) {
+            if (reader != nullptr) reader->Feed(text.data(), text.size());
+            if (scan != nullptr) scan->Feed(text.data(), text.size());
+        }
     }
+    if (reader != nullptr) reader->EndPart();
+    return !input->failed();
 }
 
-// Reads standard input as it comes, telling what waited longer than `settle` undecided.
-bool ReadLive(TraceReader* reader, std::chrono::milliseconds settle) {
-    static char buffer[kChunk];
+// Reads standard input as it comes, telling what waited longer than `settle` undecided: it
+// is read only once it has something, so that nothing waits long in a read.
+bool ReadLive(LogInput* input, TraceReader* reader, std::chrono::milliseconds settle) {
     const auto tick = std::chrono::milliseconds(settle.count() < 100 ? settle.count() : 100);
+    if (!input->NextPart()) return !input->failed();
+    reader->BeginPart(input->part().name);
+    // What came with the input's first bytes, read to tell what it is, comes first.
+    bool ready = true;
     for (;;) {
         if (Stopped()) return true;
-        pollfd p = {STDIN_FILENO, POLLIN, 0};
-        const int ready = poll(&p, 1, static_cast<int>(tick.count()));
-        if (ready < 0 && errno != EINTR) return false;
-        if (ready > 0) {
-            const ssize_t n = read(STDIN_FILENO, buffer, sizeof(buffer));
-            if (n < 0 && errno != EINTR && errno != EAGAIN) return false;
-            if (n == 0) return true;
-            if (n > 0) reader->Feed(buffer, static_cast<size_t>(n));
+        if (!ready) {
+            pollfd p = {STDIN_FILENO, POLLIN, 0};
+            const int n = poll(&p, 1, static_cast<int>(tick.count()));
+            if (n < 0 && errno != EINTR) return false;
+            ready = n > 0;
+        }
+        if (ready) {
+            std::string_view text;
+            if (!input->Read(&text)) break;
+            reader->Feed(text.data(), text.size());
+            ready = false;
         }
         reader->Settle(Timeline::Clock::now() - settle);
     }
+    reader->EndPart();
+    return !input->failed();
+}
+
+// Opens the input afresh: the file, or standard input from its start when it is a file.
+std::unique_ptr<LogInput> OpenInput(const char* path, bool from_stdin, std::string* error) {
+    if (from_stdin) {
+        if (lseek(STDIN_FILENO, 0, SEEK_CUR) > 0 && lseek(STDIN_FILENO, 0, SEEK_SET) != 0) {
+            *error = std::string("cannot read 'standard input': ") + strerror(errno);
+            return nullptr;
+        }
+        return LogInput::FromDescriptor(STDIN_FILENO, "standard input", false, error);
+    }
+    return LogInput::Open(path, error);
 }
 
 }  // namespace
@@ -222,48 +252,58 @@ int RunTrace(int argc, char** argv) {
     if (path != nullptr && path[0] == '\0') return UsageError(kCommand, "empty file name");
 
     const bool from_stdin = path == nullptr || strcmp(path, "-") == 0;
-    const int fd = from_stdin ? STDIN_FILENO : open(path, O_RDONLY | O_CLOEXEC);
-    const std::string name = from_stdin ? "standard input" : "'" + Quote(path) + "'";
-    if (fd < 0) {
-        fprintf(stderr, "zemril-gps: trace: cannot read %s: %s\n", name.c_str(), strerror(errno));
-        return kExitFailed;
-    }
-    struct stat st = {};
-    const bool whole = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     if (from_stdin && isatty(STDIN_FILENO)) {
         // Else it would seem to hang.
         fprintf(stderr,
                 "zemril-gps: trace: reading the log from standard input, to its end (Ctrl-D); "
                 "to read a file: zemril-gps trace FILE\n");
     }
+    std::string error;
+    std::unique_ptr<LogInput> input = OpenInput(path, from_stdin, &error);
+    if (input == nullptr) {
+        fprintf(stderr, "zemril-gps: trace: %s\n", error.c_str());
+        return kExitFailed;
+    }
+    struct stat st = {};
+    const bool file = fstat(from_stdin ? STDIN_FILENO : input->descriptor(), &st) == 0 &&
+                      S_ISREG(st.st_mode);
+    const bool text = input->census().kind == InputKind::kText;
+    const bool live = text && !file;
     // Read as it comes, Ctrl-C tells what came so far: the signal is handed to this
     // thread rather than ending the tool at once.
-    if (!whole) DeferInterrupts();
+    if (live) DeferInterrupts();
 
-    // A file is looked through first for streams to merge, then read again.
-    TraceReader::Mode mode = TraceReader::kStream;
-    if (whole) {
+    // A text file is looked through first for streams to merge, then read again. What an
+    // archive holds is merged: a bug report's persisted logs and its sections.
+    TraceReader::Mode mode = text ? TraceReader::kStream : TraceReader::kMerge;
+    if (text && file) {
         zemril_trace::StreamScan scan;
-        if (!ReadAll(fd, nullptr, &scan) || lseek(fd, 0, SEEK_SET) != 0) {
-            fprintf(stderr, "zemril-gps: trace: cannot read %s: %s\n", name.c_str(),
-                    strerror(errno));
-            if (!from_stdin) close(fd);
+        if (!ReadAll(input.get(), nullptr, &scan)) {
+            fprintf(stderr, "zemril-gps: trace: %s\n", input->error().c_str());
             return kExitFailed;
         }
         if (scan.Found()) mode = TraceReader::kMerge;
+        input = OpenInput(path, from_stdin, &error);
+        if (input == nullptr) {
+            fprintf(stderr, "zemril-gps: trace: %s\n", error.c_str());
+            return kExitFailed;
+        }
     }
 
     Output out(json, selection);
     TraceReader reader(
-        whole ? Timeline::kByFirstLine : Timeline::kAsDecided,
+        live ? Timeline::kAsDecided : Timeline::kByFirstLine,
         [&out](const TraceEvent& e, bool counts) { out.Event(e, counts); }, mode);
-    const bool read = whole ? ReadAll(fd, &reader, nullptr)
-                            : ReadLive(&reader, std::chrono::milliseconds(settle_ms));
+    const bool read = live ? ReadLive(input.get(), &reader, std::chrono::milliseconds(settle_ms))
+                           : ReadAll(input.get(), &reader, nullptr);
     const int read_errno = errno;
-    if (!from_stdin) close(fd);
     if (!read) {
-        fprintf(stderr, "zemril-gps: trace: cannot read %s: %s\n", name.c_str(),
-                strerror(read_errno));
+        if (input->failed()) {
+            fprintf(stderr, "zemril-gps: trace: %s\n", input->error().c_str());
+        } else {
+            fprintf(stderr, "zemril-gps: trace: cannot read 'standard input': %s\n",
+                    strerror(read_errno));
+        }
         return kExitFailed;
     }
     if (StandardOutput() != OutputState::kOk) return kExitFailed;
@@ -274,17 +314,15 @@ int RunTrace(int argc, char** argv) {
         return InterruptExitCode();
     }
     reader.Finish();
-    const InputCounts& input = reader.input();
-    if (input.ours == 0 && input.unparsed == 0) {
-        fprintf(stderr,
-                "zemril-gps: trace: no line of libzemril-gps in %s: %llu lines, none of its tags "
-                "(LibZEMRil-Gps, libzemril-client); take the main and radio buffers: adb logcat "
-                "-b main -b radio\n",
-                name.c_str(), input.lines);
+    const InputCounts& counts = reader.input();
+    if (counts.ours == 0 && counts.unparsed == 0) {
+        std::string message = zemril_trace::NothingFoundMessage(input->census(), reader.census());
+        if (message.empty()) message = "no lines of libzemril-gps found";
+        fprintf(stderr, "zemril-gps: trace: %s\n", message.c_str());
         return kExitFailed;
     }
     out.Header();
-    out.Totals(input);
+    out.Totals(counts);
     return kExitOk;
 }
 
