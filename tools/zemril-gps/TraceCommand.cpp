@@ -265,8 +265,8 @@ int RunTrace(int argc, char** argv) {
         return kExitFailed;
     }
     struct stat st = {};
-    const bool file = fstat(from_stdin ? STDIN_FILENO : input->descriptor(), &st) == 0 &&
-                      S_ISREG(st.st_mode);
+    const bool file =
+        fstat(from_stdin ? STDIN_FILENO : input->descriptor(), &st) == 0 && S_ISREG(st.st_mode);
     const bool text = input->census().kind == InputKind::kText;
     const bool live = text && !file;
     // Read as it comes, Ctrl-C tells what came so far: the signal is handed to this
