@@ -30,20 +30,31 @@ bool MayDivide(std::string_view text) {
     return !text.empty() && (text[0] == '-' || text[0] == '*');
 }
 
-// FNV-1a over what a line says, as two copies of it say it alike whatever their format's
-// other columns (a uid, a color).
+// A hash of what a line says, as two copies of it say it alike whatever their format's
+// other columns (a uid, a color): eight bytes at a time, each word mixed in by a multiply
+// and a rotation.
 uint64_t Identity(const LogLine& line) {
-    uint64_t h = 14695981039346656037ull;
-    const auto mix = [&h](const void* data, size_t size) {
-        const unsigned char* p = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    uint64_t h = 0x9e3779b97f4a7c15ull;
+    const auto word = [&h](uint64_t w) {
+        h = (h ^ w) * 0xff51afd7ed558ccdull;
+        h = (h << 31) | (h >> 33);
     };
-    const long long fields[] = {line.time.WholeSeconds(), line.time.nanos, line.pid, line.tid,
-                                static_cast<long long>(line.time.kind)};
-    mix(fields, sizeof(fields));
-    mix(line.tag_text.data(), line.tag_text.size());
-    mix("", 1);
-    mix(line.message.data(), line.message.size());
+    const auto text = [&word](std::string_view t) {
+        size_t i = 0;
+        for (; i + 8 <= t.size(); i += 8) {
+            uint64_t w;
+            memcpy(&w, t.data() + i, 8);
+            word(w);
+        }
+        uint64_t rest = 0;
+        if (i < t.size()) memcpy(&rest, t.data() + i, t.size() - i);
+        word(rest ^ (static_cast<uint64_t>(t.size()) << 56));
+    };
+    word(static_cast<uint64_t>(line.time.WholeSeconds()));
+    word(static_cast<uint64_t>(line.time.nanos) | static_cast<uint64_t>(line.time.kind) << 32);
+    word(static_cast<uint64_t>(line.pid) ^ static_cast<uint64_t>(line.tid) << 32);
+    text(line.tag_text);
+    text(line.message);
     return h | 1;
 }
 

@@ -46,6 +46,13 @@ void PrintText(const char* text) {
     Check(fputs(text, stdout));
 }
 
+void FlushOutput() {
+    if (gFailed != 0) return;
+    const LibraryCall marked("writing standard output");
+    errno = 0;
+    Check(fflush(stdout) == 0 ? 0 : -1);
+}
+
 OutputState StandardOutput() {
     if (gFailed == 0) return OutputState::kOk;
     return gFailed == EPIPE ? OutputState::kGone : OutputState::kFailed;

@@ -24,6 +24,10 @@ void Print(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // `text` as it is.
 void PrintText(const char* text);
 
+// Writes what the stream holds: a command that buffers standard output in full calls it
+// where what it printed must be seen.
+void FlushOutput();
+
 OutputState StandardOutput();
 
 // What main returns once the command returned `exit_code`: the interrupt's code once one

@@ -181,6 +181,8 @@ bool ReadLive(LogInput* input, TraceReader* reader, std::chrono::milliseconds se
             ready = false;
         }
         reader->Settle(Timeline::Clock::now() - settle);
+        // What was told is seen now, not once a buffer is full.
+        FlushOutput();
     }
     reader->EndPart();
     return !input->failed();
@@ -290,6 +292,9 @@ int RunTrace(int argc, char** argv) {
         }
     }
 
+    // Events come by the thousand: written a buffer at a time, not a line at a time.
+    static char buffer[1 << 16];
+    setvbuf(stdout, buffer, _IOFBF, sizeof(buffer));
     Output out(json, selection);
     TraceReader reader(
         live ? Timeline::kAsDecided : Timeline::kByFirstLine,
