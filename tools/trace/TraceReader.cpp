@@ -186,34 +186,26 @@ void TraceReader::Line(std::string_view text, bool cut) {
     l.boot = mStreams.back().boot;
     l.pid = line.pid;
     l.tid = line.tid;
+    const auto library = [&](bool by_text) {
+        l.kind = StoryLine::kLibrary;
+        l.by_text = by_text;
+        l.record.line = mLineNumber;
+        ++mInput.ours;
+        if (line.tid < 0) mInput.by_order = true;
+        if (mMode == kMerge) l.identity = Identity(line);
+        Take(l);
+    };
     if (kind == LineKind::kUntagged) {
         // No tag to say whose it is: one of the library's texts, read as the tag it is
         // written under, or nobody's.
         if (cut) return;
         for (LogTag tag : {LogTag::kGps, LogTag::kClient}) {
             line.tag = tag;
-            if (Recognise(line, &l.record)) {
-                l.kind = StoryLine::kLibrary;
-                l.by_text = true;
-                l.record.line = mLineNumber;
-                ++mInput.ours;
-                if (line.tid < 0) mInput.by_order = true;
-                if (mMode == kMerge) l.identity = Identity(line);
-                Take(l);
-                return;
-            }
+            if (Recognise(line, &l.record)) return library(true);
         }
         return;
     }
-    if (kind == LineKind::kOurs && !cut && Recognise(line, &l.record)) {
-        l.kind = StoryLine::kLibrary;
-        l.record.line = mLineNumber;
-        ++mInput.ours;
-        if (line.tid < 0) mInput.by_order = true;
-        if (mMode == kMerge) l.identity = Identity(line);
-        Take(l);
-        return;
-    }
+    if (kind == LineKind::kOurs && !cut && Recognise(line, &l.record)) return library(false);
     if (kind == LineKind::kOther) {
         if (!RecognisePlatform(line, &l.platform)) return;
         l.kind = StoryLine::kPlatform;

@@ -60,13 +60,6 @@ const char kListenHelp[] =
     "standard output leaves (a pipe, a FIFO), it stops, closes, and ends by SIGPIPE, as\n"
     "tools in a pipe do (a shell shows 141).\n";
 
-// Milliseconds left until `deadline`, never below 0.
-long RemainingMs(std::chrono::steady_clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    return left.count() > 0 ? static_cast<long>(left.count()) : 0;
-}
-
 // Why the listen stopped, in the recording's closing note; null when its time ran out.
 const char* HowItStopped() {
     if (InterruptSignal() != 0) return "interrupted";

@@ -42,13 +42,6 @@ const char kSendHelp[] =
     "SIGTERM interrupted it. When the reader of standard output leaves (a pipe, a FIFO),\n"
     "it stops, closes, and ends by SIGPIPE, as tools in a pipe do (a shell shows 141).\n";
 
-// Milliseconds left until `deadline`, never below 0.
-long RemainingMs(std::chrono::steady_clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    return left.count() > 0 ? static_cast<long>(left.count()) : 0;
-}
-
 }  // namespace
 
 int RunSend(int argc, char** argv) {

@@ -24,6 +24,12 @@ bool AwaitEvent(Event* out, long timeout_ms) {
     return false;
 }
 
+long RemainingMs(std::chrono::steady_clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    return left.count() > 0 ? static_cast<long>(left.count()) : 0;
+}
+
 int ExitCode(int exit_code) { return InterruptSignal() != 0 ? InterruptExitCode() : exit_code; }
 
 }  // namespace zemril_tool

@@ -3,6 +3,8 @@
 // What the commands that talk to the library share: loading it, waiting for what the
 // radio client library's threads queue, and the exit code once an interrupt came.
 
+#include <chrono>
+
 #include "Events.h"
 #include "GpsLibrary.h"
 
@@ -14,6 +16,8 @@ bool LoadOrReport(GpsLibrary* gps);
 // The next response or indication, waiting at most `timeout_ms` (forever when negative).
 // False when none came in time, and at once, however often asked, once an interrupt came.
 bool AwaitEvent(Event* out, long timeout_ms);
+// Milliseconds left until `deadline`, never below 0: a timeout for AwaitEvent.
+long RemainingMs(std::chrono::steady_clock::time_point deadline);
 // `exit_code`, or the interrupt's (Interrupts.h) once one came: then the command was
 // interrupted, whatever else it did.
 int ExitCode(int exit_code);
