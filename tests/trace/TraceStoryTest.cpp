@@ -322,6 +322,17 @@ TEST(TraceStory, TimeOrder) {
            "request 210 IndLppRequestAssistData, 1 byte = 3: refused by the radio client library"},
           {-1, -1, "the clock went back 1 h 0 min at line 3"},
           {1303, 1310, "request 203 GpsMoLocationReq, 1 byte = 2: not sent, no connection open"}}},
+        {"times of whole seconds that go back one, as two threads' lines cross a second's "
+         "turn, are no clock step",
+         "LibZEMRil-Gps I 12-30 06:28:48  1303  1310 RequestAGPS: msgId=210 data=0x7b4c002000 "
+         "data_len=1 callback=0x5d2a4100\n"
+         "LibZEMRil-Gps E 12-30 06:28:48  1303  1310 RequestAGPS() Fail in gZEMRILC_Send() \n"
+         "LibZEMRil-Gps I 12-30 06:28:47  1303  1311 RequestAGPS: msgId=203 data=0x7b4c002000 "
+         "data_len=1 callback=0x5d2a4100\n"
+         "LibZEMRil-Gps E 12-30 06:28:47  1303  1311 RequestAGPS() gZEMRILC_Handle == NULL\n",
+         {{1303, 1310,
+           "request 210 IndLppRequestAssistData, 1 byte = 3: refused by the radio client library"},
+          {1303, 1311, "request 203 GpsMoLocationReq, 1 byte = 2: not sent, no connection open"}}},
         {"a buffer dumped after the other is merged by time",
          "--------- beginning of main\n" +
              Gps("47.011", 1303, "GpsOpen() gZEMRILC_Open() ... OK.") +

@@ -58,6 +58,15 @@ uint64_t Identity(const LogLine& line) {
     return h | 1;
 }
 
+// The coarser of two times' steps, in seconds: 1 for whole seconds, 0.001 for
+// milliseconds.
+double Resolution(const LogTime& a, const LogTime& b) {
+    const int digits = a.digits < b.digits ? a.digits : b.digits;
+    double step = 1;
+    for (int k = 0; k < digits; ++k) step /= 10;
+    return step;
+}
+
 double Seconds(const LogTime& t) {
     return static_cast<double>(t.WholeSeconds()) + static_cast<double>(t.nanos) / 1e9;
 }
@@ -236,7 +245,10 @@ void TraceReader::Take(StoryLine l) {
         mAfterMarker = false;
         if (s->timed && l.time.kind == s->last.kind && l.time.Before(s->last)) {
             const double back = s->last.SecondsSince(l.time);
-            if (back >= kClockStepSeconds) {
+            // Times of whole seconds (the host liblog's) go back a second whenever two
+            // threads' lines cross a second's turn: a step must be more than the times
+            // can blur.
+            if (back >= kClockStepSeconds + Resolution(l.time, s->last)) {
                 StoryLine step;
                 step.kind = StoryLine::kClockStep;
                 step.part = l.part;

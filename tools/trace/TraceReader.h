@@ -34,8 +34,9 @@ class TraceReader {
   public:
     // Longer lines are cut here: none of the library's comes near it.
     static constexpr size_t kMaxLineLength = 4096;
-    // The clock is told to go back only by at least this much: less is the jitter of
-    // logd's own merge of its buffers.
+    // The clock is told to go back only by at least this much, beyond the times' own
+    // resolution: less is the jitter of logd's own merge of its buffers, or of threads
+    // whose lines are written in another order than they were stamped.
     static constexpr double kClockStepSeconds = 1.0;
 
     enum Mode {
