@@ -13,6 +13,9 @@ namespace zemril_trace {
 // The event as one JSON object, without a newline.
 std::string TraceEventJson(const TraceEvent& e);
 
+// The name the JSON gives an event's kind: "request", "clock-step".
+const char* TraceEventKey(TraceEvent::Kind kind);
+
 // The summary as one JSON object, without a newline.
 std::string TraceSummaryJson(const Summary& s, const InputCounts& input);
 

@@ -31,6 +31,8 @@
 #include "JsonReport.h"
 #include "LogInput.h"
 #include "Output.h"
+#include "PerfettoReport.h"
+#include "ReportFile.h"
 #include "Selection.h"
 #include "Summary.h"
 #include "TextReport.h"
@@ -54,6 +56,7 @@ constexpr unsigned long long kMaxSettleMs = 3600000;
 const char kTraceHelp[] =
     "usage: zemril-gps trace [FILE] [--json] [--id ID[,ID...]] [--pid PID]\n"
     "                        [--since TIME] [--until TIME] [--anomalies] [--settle MS]\n"
+    "                        [--perfetto FILE]\n"
     "\n"
     "Reads an Android log from FILE (standard input when none or -) and prints what\n"
     "libzemril-gps did, one line per event: the radio client binding's load, each\n"
@@ -77,22 +80,46 @@ const char kTraceHelp[] =
     "  --until TIME   only the events up to TIME\n"
     "  --anomalies    only the anomalies\n"
     "  --settle MS    read as it comes: tell an event undecided after MS ms (2000)\n"
+    "  --perfetto FILE  also write the events selected to FILE as a trace-event file,\n"
+    "                 for Perfetto's UI (ui.perfetto.dev) or chrome://tracing\n"
     "\n"
     "Exit code: 0 when the log was read, anomalies or not; 1 when it cannot be read, holds\n"
-    "no line of the library's, or the output cannot be written; 2 for bad arguments; 130\n"
-    "or 143 when Ctrl-C or SIGTERM stopped it. When the output's reader leaves (| head), it\n"
-    "ends at once, by SIGPIPE, as tools in a pipe do.\n";
+    "no line of the library's, or the output (or a file asked for) cannot be written; 2 for\n"
+    "bad arguments; 130 or 143 when Ctrl-C or SIGTERM stopped it. When the output's reader\n"
+    "leaves (| head), it ends at once, by SIGPIPE, as tools in a pipe do.\n";
 
 // Whether reading should stop: an interrupt came, or standard output cannot be written.
 bool Stopped() { return InterruptSignal() != 0 || StandardOutput() != OutputState::kOk; }
+
+// The files trace writes beside its story, of the events selected, once the log is read
+// (or Ctrl-C stopped it): each whole or not at all (ReportFile.h).
+struct TraceFiles {
+    const char* perfetto = nullptr;  // --perfetto FILE
+    zemril_trace::PerfettoTrace trace;
+
+    void Add(const TraceEvent& e, bool selected) {
+        if (perfetto != nullptr && selected) trace.Add(e);
+    }
+    // False, with the reason on standard error, when a file could not be written.
+    bool Write() const {
+        std::string error;
+        if (perfetto != nullptr && !zemril_trace::WriteReportFile(perfetto, trace.Json(), &error)) {
+            fprintf(stderr, "zemril-gps: trace: %s\n", error.c_str());
+            return false;
+        }
+        return true;
+    }
+};
 
 // Where the story goes: the events selected, in words or JSON, and their summary, through
 // the tool's standard output (Output.h), whose first failed write stops the command.
 class Output {
   public:
-    Output(bool json, const Selection& selection) : mJson(json), mSelection(selection) {}
+    Output(bool json, const Selection& selection, TraceFiles* files = nullptr)
+        : mJson(json), mSelection(selection), mFiles(files) {}
 
     void Event(const TraceEvent& e, bool counts) {
+        if (counts && mFiles != nullptr) mFiles->Add(e, mSelection.Selects(e));
         if (!mSelection.Selects(e)) return;
         if (counts) mSummary.Add(e);
         // What an event rests on that the format lacks is said once, before the first
@@ -124,6 +151,7 @@ class Output {
 
     bool mJson;
     const Selection& mSelection;
+    TraceFiles* mFiles;
     Summary mSummary;
     InputCounts mInput;  // what was said of the events so far
     bool mHeader = false;
@@ -210,6 +238,7 @@ int RunTrace(int argc, char** argv) {
     bool json = false;
     Selection selection;
     unsigned long long settle_ms = kDefaultSettleMs;
+    TraceFiles files;
     for (int i = 0; i < argc; ++i) {
         const char* word = argv[i];
         const bool has_value = i + 1 < argc;
@@ -241,6 +270,11 @@ int RunTrace(int argc, char** argv) {
             if (!OptionValue(kCommand, argc, argv, &i, 0, kMaxSettleMs, &settle_ms, &exit_code)) {
                 return exit_code;
             }
+        } else if (strcmp(word, "--perfetto") == 0) {
+            if (!has_value || IsOption(argv[i + 1]) || argv[i + 1][0] == '\0') {
+                return UsageError(kCommand, "%s needs a file name, such as trace.json", word);
+            }
+            files.perfetto = argv[++i];
         } else if (IsOption(word)) {
             return UsageError(kCommand, "unknown option '%s'", Quote(word).c_str());
         } else if (path == nullptr) {
@@ -265,8 +299,8 @@ int RunTrace(int argc, char** argv) {
         return kExitFailed;
     }
     struct stat st = {};
-    const bool file = fstat(from_stdin ? STDIN_FILENO : input->descriptor(), &st) == 0 &&
-                      S_ISREG(st.st_mode);
+    const bool file =
+        fstat(from_stdin ? STDIN_FILENO : input->descriptor(), &st) == 0 && S_ISREG(st.st_mode);
     const bool text = input->census().kind == InputKind::kText;
     const bool live = text && !file;
     // Read as it comes, Ctrl-C tells what came so far: the signal is handed to this
@@ -290,7 +324,7 @@ int RunTrace(int argc, char** argv) {
         }
     }
 
-    Output out(json, selection);
+    Output out(json, selection, &files);
     TraceReader reader(
         live ? Timeline::kAsDecided : Timeline::kByFirstLine,
         [&out](const TraceEvent& e, bool counts) { out.Event(e, counts); }, mode);
@@ -309,6 +343,7 @@ int RunTrace(int argc, char** argv) {
     if (StandardOutput() != OutputState::kOk) return kExitFailed;
     if (InterruptSignal() != 0) {
         out.Totals(reader.input());
+        if (!files.Write()) return kExitFailed;
         fprintf(stderr, "zemril-gps: trace: interrupted: %zu events not decided yet\n",
                 reader.held());
         return InterruptExitCode();
@@ -323,6 +358,7 @@ int RunTrace(int argc, char** argv) {
     }
     out.Header();
     out.Totals(counts);
+    if (StandardOutput() != OutputState::kOk || !files.Write()) return kExitFailed;
     return kExitOk;
 }
 
