@@ -61,6 +61,7 @@ struct Written {
 std::vector<Written> Files() {
     return {
         {{"--perfetto", "FILE"}, "{\"traceEvents\":["},
+        {{"--scenario", "FILE", "--pid", "1303"}, "# A scenario for the emulated modem"},
     };
 }
 
@@ -70,10 +71,17 @@ std::vector<std::string> Args(const Written& w, const std::string& file) {
     return args;
 }
 
+// The story the same command tells without the file.
+std::string Story(const Written& w) {
+    std::vector<std::string> args = {"trace", DataFile("timeline.txt")};
+    for (size_t k = 2; k < w.options.size(); ++k) args.push_back(w.options[k]);
+    return RunTool(args, {NoLibraries()}).out;
+}
+
 TEST(TraceReportFile, IsWrittenWholeOverAnEarlierOne) {
-    const std::string story = RunTool({"trace", DataFile("timeline.txt")}, {NoLibraries()}).out;
     for (const Written& w : Files()) {
         SCOPED_TRACE(w.options[0]);
+        const std::string story = Story(w);
         const Folder folder;
         const std::string file = folder.path() + "/out";
         std::ofstream(file) << "earlier\n";
@@ -87,9 +95,9 @@ TEST(TraceReportFile, IsWrittenWholeOverAnEarlierOne) {
 }
 
 TEST(TraceReportFile, AFailedWriteLeavesTheEarlierFileAndNoTemporaryFile) {
-    const std::string story = RunTool({"trace", DataFile("timeline.txt")}, {NoLibraries()}).out;
     for (const Written& w : Files()) {
         SCOPED_TRACE(w.options[0]);
+        const std::string story = Story(w);
         {
             const Folder folder;
             const std::string file = folder.path() + "/missing/out";
@@ -119,20 +127,33 @@ TEST(TraceReportFile, AFailedWriteLeavesTheEarlierFileAndNoTemporaryFile) {
 
 TEST(TraceReportFile, AnOptionWithoutItsValueIsAUsageError) {
     const std::string log = DataFile("timeline.txt");
-    const std::vector<std::vector<std::string>> rows = {
-        {"--perfetto"},
-        {"--perfetto", "--json"},
-        {"--perfetto", ""},
+    struct Row {
+        std::vector<std::string> options;
+        std::string error;  // what standard error begins with
     };
-    for (const std::vector<std::string>& row : rows) {
+    const std::string payload = "--payload needs hex digit pairs, such as 01ff: it ";
+    const std::vector<Row> rows = {
+        {{"--perfetto"}, "--perfetto needs a file name"},
+        {{"--perfetto", "--json"}, "--perfetto needs a file name"},
+        {{"--perfetto", ""}, "--perfetto needs a file name"},
+        {{"--scenario"}, "--scenario needs a file name"},
+        {{"--scenario", "--pid", "1303"}, "--scenario needs a file name"},
+        {{"--scenario", "out", "--payload"}, payload + "is missing"},
+        {{"--scenario", "out", "--payload", ""}, payload + "is empty"},
+        {{"--scenario", "out", "--payload", "0g"}, payload + "is not hex"},
+        {{"--scenario", "out", "--payload", std::string(2050, '0')},
+         payload + "is longer than a scenario's 1024 bytes"},
+        {{"--payload", "01"}, "--payload goes with --scenario FILE"},
+    };
+    for (const Row& row : rows) {
         std::vector<std::string> args = {"trace", log};
-        args.insert(args.end(), row.begin(), row.end());
-        SCOPED_TRACE(row.back());
+        args.insert(args.end(), row.options.begin(), row.options.end());
+        SCOPED_TRACE(row.error);
         const ToolResult r = RunTool(args, {NoLibraries()});
         EXPECT_EQ(r.exit_code, 2);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(SplitLines(r.err).size(), 1u) << r.err;
-        EXPECT_EQ(r.err.rfind("zemril-gps: trace: " + row[0] + " needs ", 0), 0u) << r.err;
+        EXPECT_EQ(r.err.rfind("zemril-gps: trace: " + row.error, 0), 0u) << r.err;
     }
 }
 

@@ -33,6 +33,8 @@
 #include "Output.h"
 #include "PerfettoReport.h"
 #include "ReportFile.h"
+#include "ScenarioLanguage.h"
+#include "ScenarioReport.h"
 #include "Selection.h"
 #include "Summary.h"
 #include "TextReport.h"
@@ -56,7 +58,7 @@ constexpr unsigned long long kMaxSettleMs = 3600000;
 const char kTraceHelp[] =
     "usage: zemril-gps trace [FILE] [--json] [--id ID[,ID...]] [--pid PID]\n"
     "                        [--since TIME] [--until TIME] [--anomalies] [--settle MS]\n"
-    "                        [--perfetto FILE]\n"
+    "                        [--perfetto FILE] [--scenario FILE [--payload HEX]]\n"
     "\n"
     "Reads an Android log from FILE (standard input when none or -) and prints what\n"
     "libzemril-gps did, one line per event: the radio client binding's load, each\n"
@@ -82,6 +84,11 @@ const char kTraceHelp[] =
     "  --settle MS    read as it comes: tell an event undecided after MS ms (2000)\n"
     "  --perfetto FILE  also write the events selected to FILE as a trace-event file,\n"
     "                 for Perfetto's UI (ui.perfetto.dev) or chrome://tracing\n"
+    "  --scenario FILE  also write one process's indications (--pid chooses it) to FILE as\n"
+    "                 a scenario the emulated modem plays, each at its time since GpsOpen;\n"
+    "                 the log holds no payloads or channels: zeros of the logged length, on\n"
+    "                 channel 0; the responses, refusals it shows as rules\n"
+    "  --payload HEX  with --scenario: HEX as every payload in place of zeros\n"
     "\n"
     "Exit code: 0 when the log was read, anomalies or not; 1 when it cannot be read, holds\n"
     "no line of the library's, or the output (or a file asked for) cannot be written; 2 for\n"
@@ -96,18 +103,29 @@ bool Stopped() { return InterruptSignal() != 0 || StandardOutput() != OutputStat
 struct TraceFiles {
     const char* perfetto = nullptr;  // --perfetto FILE
     zemril_trace::PerfettoTrace trace;
+    const char* scenario = nullptr;  // --scenario FILE
+    zemril_trace::ScenarioOptions scenario_options;
+    zemril_trace::ScenarioWriter scenario_writer;
 
     void Add(const TraceEvent& e, bool selected) {
         if (perfetto != nullptr && selected) trace.Add(e);
+        if (scenario != nullptr) scenario_writer.Add(e, selected);
     }
     // False, with the reason on standard error, when a file could not be written.
     bool Write() const {
         std::string error;
+        bool written = true;
         if (perfetto != nullptr && !zemril_trace::WriteReportFile(perfetto, trace.Json(), &error)) {
             fprintf(stderr, "zemril-gps: trace: %s\n", error.c_str());
-            return false;
+            written = false;
         }
-        return true;
+        std::string text;
+        if (scenario != nullptr && (!scenario_writer.Text(scenario_options, &text, &error) ||
+                                    !zemril_trace::WriteReportFile(scenario, text, &error))) {
+            fprintf(stderr, "zemril-gps: trace: %s\n", error.c_str());
+            written = false;
+        }
+        return written;
     }
 };
 
@@ -270,11 +288,26 @@ int RunTrace(int argc, char** argv) {
             if (!OptionValue(kCommand, argc, argv, &i, 0, kMaxSettleMs, &settle_ms, &exit_code)) {
                 return exit_code;
             }
-        } else if (strcmp(word, "--perfetto") == 0) {
+        } else if (strcmp(word, "--perfetto") == 0 || strcmp(word, "--scenario") == 0) {
             if (!has_value || IsOption(argv[i + 1]) || argv[i + 1][0] == '\0') {
-                return UsageError(kCommand, "%s needs a file name, such as trace.json", word);
+                return UsageError(kCommand, "%s needs a file name, such as %s", word,
+                                  word[2] == 'p' ? "trace.json" : "modem.scenario");
             }
-            files.perfetto = argv[++i];
+            (word[2] == 'p' ? files.perfetto : files.scenario) = argv[++i];
+        } else if (strcmp(word, "--payload") == 0) {
+            const char* wrong =
+                has_value ? ParseHex(argv[i + 1], &files.scenario_options.payload) : "is missing";
+            if (wrong == nullptr && files.scenario_options.payload.empty()) wrong = "is empty";
+            if (wrong == nullptr &&
+                files.scenario_options.payload.size() > zemril_common::kScenarioMaxPayload) {
+                wrong = "is longer than a scenario's 1024 bytes";
+            }
+            if (wrong != nullptr) {
+                return UsageError(kCommand, "--payload needs hex digit pairs, such as 01ff: it %s",
+                                  wrong);
+            }
+            files.scenario_options.payload_given = true;
+            ++i;
         } else if (IsOption(word)) {
             return UsageError(kCommand, "unknown option '%s'", Quote(word).c_str());
         } else if (path == nullptr) {
@@ -284,8 +317,12 @@ int RunTrace(int argc, char** argv) {
         }
     }
     if (path != nullptr && path[0] == '\0') return UsageError(kCommand, "empty file name");
+    if (files.scenario_options.payload_given && files.scenario == nullptr) {
+        return UsageError(kCommand, "--payload goes with --scenario FILE");
+    }
 
     const bool from_stdin = path == nullptr || strcmp(path, "-") == 0;
+    files.scenario_options.log_name = from_stdin ? "standard input" : path;
     if (from_stdin && isatty(STDIN_FILENO)) {
         // Else it would seem to hang.
         fprintf(stderr,
