@@ -82,31 +82,12 @@ size_t Utf8Length(const unsigned char* s, size_t n) {
 
 // A JSON object built field by field. The texts put in are the tool's own (names from the
 // catalogue, words from above), and the few a log gives (a crash's backtrace frame) are
-// valid JSON however they come: a byte that is not UTF-8 is U+FFFD.
+// valid JSON however they come (JsonString).
 class Json {
   public:
     Json& Text(const char* key, const std::string& value) {
         Key(key);
-        mOut += '"';
-        const unsigned char* bytes = reinterpret_cast<const unsigned char*>(value.data());
-        for (size_t i = 0; i < value.size();) {
-            const char c = value[i];
-            const unsigned char u = bytes[i];
-            if (c == '"' || c == '\\') {
-                mOut += '\\';
-                mOut += c;
-            } else if (u < 0x20) {
-                mOut += StringPrintf("\\u%04x", u);
-            } else if (const size_t n = Utf8Length(bytes + i, value.size() - i)) {
-                mOut.append(value, i, n);
-                i += n;
-                continue;
-            } else {
-                mOut += "\\ufffd";
-            }
-            ++i;
-        }
-        mOut += '"';
+        mOut += JsonString(value);
         return *this;
     }
     Json& Number(const char* key, long long value) {
@@ -145,6 +126,29 @@ class Json {
 }  // namespace
 
 const char* TraceEventKey(TraceEvent::Kind kind) { return KindKey(kind); }
+
+std::string JsonString(const std::string& text) {
+    std::string out = "\"";
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        const unsigned char u = bytes[i];
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20) {
+            out += StringPrintf("\\u%04x", u);
+        } else if (const size_t n = Utf8Length(bytes + i, text.size() - i)) {
+            out.append(text, i, n);
+            i += n;
+            continue;
+        } else {
+            out += "\\ufffd";
+        }
+        ++i;
+    }
+    return out + "\"";
+}
 
 std::string TraceEventJson(const TraceEvent& e) {
     Json j;
@@ -322,9 +326,7 @@ std::string TraceSummaryJson(const Summary& s, const InputCounts& input) {
     std::string parts = "[";
     for (const std::string& name : input.parts) {
         if (input.parts.size() < 2) break;
-        // A name as a JSON string: a Json object's one field, without its key.
-        const std::string field = Json().Text("n", name).Done();
-        parts += (parts.size() > 1 ? "," : "") + field.substr(5, field.size() - 6);
+        parts += (parts.size() > 1 ? "," : "") + JsonString(name);
     }
     parts += "]";
     return Json()

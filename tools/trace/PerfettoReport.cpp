@@ -29,22 +29,6 @@ using ProcessKey = std::tuple<int, long, unsigned>;
 
 ProcessKey KeyOf(const TraceEvent& e) { return ProcessKey{e.boot, e.pid, e.process}; }
 
-std::string Quoted(const std::string& s) {
-    std::string out = "\"";
-    for (char c : s) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (u < 0x20) {
-            out += StringPrintf("\\u%04x", u);
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
 const char* Scope(const TraceEvent& e) {
     switch (e.kind) {
         case TraceEvent::kCrash:
@@ -136,7 +120,7 @@ class Writer {
         out +=
             "\n],\"displayTimeUnit\":\"ms\",\"otherData\":{\"source\":\"zemril-gps trace\","
             "\"time_origin\":" +
-            Quoted(OriginWords(clock)) + StringPrintf(",\"clock_steps\":%zu}}\n", mSteps);
+            JsonString(OriginWords(clock)) + StringPrintf(",\"clock_steps\":%zu}}\n", mSteps);
         return out;
     }
 
@@ -150,7 +134,7 @@ class Writer {
         mMetadata.push_back(StringPrintf("{\"name\":\"%s\",\"ph\":\"M\",\"ts\":0,\"pid\":%ld,"
                                          "\"tid\":%ld,\"args\":{\"name\":",
                                          what, pid, tid) +
-                            Quoted(name) + "}}");
+                            JsonString(name) + "}}");
     }
 
     long PidOf(const TraceEvent& e) {
@@ -193,7 +177,8 @@ class Writer {
         const long tid = TidOf(e, pid);
         std::string category = TraceEventKey(e.kind);
         if (IsAnomaly(e)) category += ",anomaly";
-        mBody.push_back("{\"name\":" + Quoted(InstantName(e)) + ",\"cat\":" + Quoted(category) +
+        mBody.push_back("{\"name\":" + JsonString(InstantName(e)) +
+                        ",\"cat\":" + JsonString(category) +
                         StringPrintf(",\"ph\":\"i\",\"s\":\"%s\",\"ts\":%lld,\"pid\":%ld,"
                                      "\"tid\":%ld,\"args\":",
                                      Scope(e), static_cast<long long>(mTimes[i]), pid, tid) +
@@ -209,7 +194,7 @@ class Writer {
             const long pid = PidOf(o);
             slices.push_back(
                 {mTimes[opened], std::max(at, mTimes[opened]), pid, TidOf(o, pid),
-                 StringPrintf("{\"open_line\":%zu,\"end\":", o.line) + Quoted(why) + "}"});
+                 StringPrintf("{\"open_line\":%zu,\"end\":", o.line) + JsonString(why) + "}"});
         };
         for (size_t i = 0; i < mEvents.size(); ++i) {
             const TraceEvent& e = *mEvents[i];
@@ -293,7 +278,7 @@ class Writer {
             const char* name = RequestName(e.id);
             const std::string head =
                 "{\"name\":" +
-                Quoted(StringPrintf("%u %s", e.id, name != nullptr ? name : "(RequestAGPS)")) +
+                JsonString(StringPrintf("%u %s", e.id, name != nullptr ? name : "(RequestAGPS)")) +
                 StringPrintf(",\"cat\":\"response\",\"id\":%zu,", ++id);
             mBody.push_back(head +
                             StringPrintf("\"ph\":\"b\",\"ts\":%lld,\"pid\":%ld,\"tid\":%ld,"

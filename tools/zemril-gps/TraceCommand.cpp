@@ -25,6 +25,7 @@
 
 #include "CommandLine.h"
 #include "Commands.h"
+#include "Comparison.h"
 #include "EventText.h"
 #include "InputCensus.h"
 #include "Interrupts.h"
@@ -59,6 +60,7 @@ const char kTraceHelp[] =
     "usage: zemril-gps trace [FILE] [--json] [--id ID[,ID...]] [--pid PID]\n"
     "                        [--since TIME] [--until TIME] [--anomalies] [--settle MS]\n"
     "                        [--perfetto FILE] [--scenario FILE [--payload HEX]]\n"
+    "       zemril-gps trace A --against B [--json] [--id ...] [--pid ...] [--since ...]\n"
     "\n"
     "Reads an Android log from FILE (standard input when none or -) and prints what\n"
     "libzemril-gps did, one line per event: the radio client binding's load, each\n"
@@ -89,6 +91,9 @@ const char kTraceHelp[] =
     "                 the log holds no payloads or channels: zeros of the logged length, on\n"
     "                 channel 0; the responses, refusals it shows as rules\n"
     "  --payload HEX  with --scenario: HEX as every payload in place of zeros\n"
+    "  --against B    in place of the story, A's summary per id beside B's, with what\n"
+    "                 changed from A to B marked (an outcome, a fate, answers, latency) and\n"
+    "                 the anomalies new in B and gone from it\n"
     "\n"
     "Exit code: 0 when the log was read, anomalies or not; 1 when it cannot be read, holds\n"
     "no line of the library's, or the output (or a file asked for) cannot be written; 2 for\n"
@@ -244,6 +249,78 @@ std::unique_ptr<LogInput> OpenInput(const char* path, bool from_stdin, std::stri
     return LogInput::Open(path, error);
 }
 
+// Reads the log at `path` (standard input for null or "-") whole, as a file is read, each
+// event's final word to `sink`. kExitOk, or the exit code once the reason is said on
+// standard error.
+int ReadWhole(const char* path, const Timeline::Sink& sink, InputCounts* counts) {
+    const bool from_stdin = path == nullptr || strcmp(path, "-") == 0;
+    const std::string name = from_stdin ? "standard input" : path;
+    std::string error;
+    std::unique_ptr<LogInput> input = OpenInput(path, from_stdin, &error);
+    if (input == nullptr) {
+        fprintf(stderr, "zemril-gps: trace: %s\n", error.c_str());
+        return kExitFailed;
+    }
+    struct stat st = {};
+    const bool file =
+        fstat(from_stdin ? STDIN_FILENO : input->descriptor(), &st) == 0 && S_ISREG(st.st_mode);
+    const bool text = input->census().kind == InputKind::kText;
+    TraceReader::Mode mode = text ? TraceReader::kStream : TraceReader::kMerge;
+    if (text && file) {
+        zemril_trace::StreamScan scan;
+        if (!ReadAll(input.get(), nullptr, &scan)) {
+            fprintf(stderr, "zemril-gps: trace: %s\n", input->error().c_str());
+            return kExitFailed;
+        }
+        if (scan.Found()) mode = TraceReader::kMerge;
+        input = OpenInput(path, from_stdin, &error);
+        if (input == nullptr) {
+            fprintf(stderr, "zemril-gps: trace: %s\n", error.c_str());
+            return kExitFailed;
+        }
+    }
+    TraceReader reader(Timeline::kByFirstLine, sink, mode);
+    if (!ReadAll(input.get(), &reader, nullptr)) {
+        const std::string why =
+            input->failed() ? input->error() : "cannot read '" + name + "': " + strerror(errno);
+        fprintf(stderr, "zemril-gps: trace: %s\n", why.c_str());
+        return kExitFailed;
+    }
+    if (InterruptSignal() != 0) return InterruptExitCode();
+    reader.Finish();
+    *counts = reader.input();
+    if (counts->ours == 0 && counts->unparsed == 0) {
+        std::string message = zemril_trace::NothingFoundMessage(input->census(), reader.census());
+        if (message.empty()) message = "no lines of libzemril-gps found";
+        std::string shown = name;
+        for (char& c : shown) c = static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+        fprintf(stderr, "zemril-gps: trace: '%s': %s\n", shown.c_str(), message.c_str());
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+// trace A --against B: both read whole, the summaries of what each selects compared.
+int RunAgainst(const char* a_path, const char* b_path, const Selection& selection, bool json) {
+    zemril_trace::ComparedLog a;
+    zemril_trace::ComparedLog b;
+    a.name = a_path == nullptr || strcmp(a_path, "-") == 0 ? "standard input" : a_path;
+    b.name = b_path;
+    for (zemril_trace::ComparedLog* log : {&a, &b}) {
+        const int read = ReadWhole(
+            log == &a ? a_path : b_path,
+            [&](const TraceEvent& e, bool counts) {
+                if (counts && selection.Selects(e)) log->summary.Add(e);
+            },
+            &log->input);
+        if (read != kExitOk) return read;
+    }
+    const std::string out =
+        json ? zemril_trace::ComparisonJson(a, b) + "\n" : zemril_trace::ComparisonText(a, b);
+    PrintText(out.c_str());
+    return kExitOk;
+}
+
 }  // namespace
 
 int RunTrace(int argc, char** argv) {
@@ -257,6 +334,7 @@ int RunTrace(int argc, char** argv) {
     Selection selection;
     unsigned long long settle_ms = kDefaultSettleMs;
     TraceFiles files;
+    const char* against = nullptr;
     for (int i = 0; i < argc; ++i) {
         const char* word = argv[i];
         const bool has_value = i + 1 < argc;
@@ -294,6 +372,11 @@ int RunTrace(int argc, char** argv) {
                                   word[2] == 'p' ? "trace.json" : "modem.scenario");
             }
             (word[2] == 'p' ? files.perfetto : files.scenario) = argv[++i];
+        } else if (strcmp(word, "--against") == 0) {
+            if (!has_value || IsOption(argv[i + 1]) || argv[i + 1][0] == '\0') {
+                return UsageError(kCommand, "--against needs the log to compare with, a file");
+            }
+            against = argv[++i];
         } else if (strcmp(word, "--payload") == 0) {
             const char* wrong =
                 has_value ? ParseHex(argv[i + 1], &files.scenario_options.payload) : "is missing";
@@ -320,6 +403,11 @@ int RunTrace(int argc, char** argv) {
     if (files.scenario_options.payload_given && files.scenario == nullptr) {
         return UsageError(kCommand, "--payload goes with --scenario FILE");
     }
+    if (against != nullptr && (files.perfetto != nullptr || files.scenario != nullptr)) {
+        return UsageError(kCommand,
+                          "--against compares two logs; --perfetto and --scenario write a file "
+                          "of one");
+    }
 
     const bool from_stdin = path == nullptr || strcmp(path, "-") == 0;
     files.scenario_options.log_name = from_stdin ? "standard input" : path;
@@ -329,6 +417,7 @@ int RunTrace(int argc, char** argv) {
                 "zemril-gps: trace: reading the log from standard input, to its end (Ctrl-D); "
                 "to read a file: zemril-gps trace FILE\n");
     }
+    if (against != nullptr) return RunAgainst(path, against, selection, json);
     std::string error;
     std::unique_ptr<LogInput> input = OpenInput(path, from_stdin, &error);
     if (input == nullptr) {
