@@ -326,7 +326,7 @@ int RunAgainst(const char* a_path, const char* b_path, const Selection& selectio
 int RunTrace(int argc, char** argv) {
     static constexpr const char kCommand[] = "trace";
     if (WantsHelp(argc, argv)) {
-        fputs(kTraceHelp, stdout);
+        PrintText(kTraceHelp);
         return kExitOk;
     }
     const char* path = nullptr;
