@@ -264,6 +264,18 @@ TEST(TraceScenario, MapsWhatTheLanguageCanSayAndNotesTheRest) {
          "RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA = 4007\n",
          {"after 2000ms indicate 4007 0000"},
          {"# the log's times are whole seconds, so each may be up to 1 s off either way."}},
+        {"no times: every indication at once, in the log's order",
+         "I/LibZEMRil-Gps( 1303): ZEMRilClient__OnUnsolicitedResponse() msgId(4007), "
+         "data(0x0x1), length(1)\n"
+         "I/LibZEMRil-Gps( 1303): ZEMRilClient__OnUnsolicitedResponse() "
+         "RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA = 4007\n"
+         "I/LibZEMRil-Gps( 1303): ZEMRilClient__OnUnsolicitedResponse() msgId(4006), "
+         "data(0x0x1), length(2)\n"
+         "I/LibZEMRil-Gps( 1303): ZEMRilClient__OnUnsolicitedResponse() "
+         "RILC_UNSOL_GPS_LPP_REQUEST_CAPABILITIES = 4006\n",
+         {"after 0ms indicate 4007 00", "after 0ms indicate 4006 0000"},
+         {"# the log gives no times, so every indication is raised at once, in the log's "
+          "order."}},
         {"no GpsOpen before the indications: from the first line",
          Arrived(t + "47.100", 4007, "0x1", 1) + Arrived(t + "47.350", 4007, "0x1", 1),
          {"after 0ms indicate 4007 00", "after 250ms indicate 4007 00"},

@@ -406,7 +406,8 @@ class Builder {
                 continue;
             }
             const int64_t since = mTimes[i] - mTimes[mOrigin];
-            const long long ms = since <= 0 ? 0 : (since + 500) / 1000;
+            // A log without times places its events 1 us apart, for their order alone.
+            const long long ms = !mAnyTime || since <= 0 ? 0 : (since + 500) / 1000;
             if (ms > static_cast<long long>(zemril_common::kScenarioMaxDelayMs)) {
                 ++late;
                 continue;
