@@ -15,24 +15,37 @@
 //   section line's fields inside the line; the message for an input with nothing of the
 //   library's one line;
 // - and, where libarchive is, the input's bytes as a zip's member and as a gzip file read
-//   back as the same text as the bytes themselves.
+//   back as the same text as the bytes themselves;
+// - the files trace writes of the story: the trace-event file strict JSON, its events with
+//   the fields the format requires, no slice with a negative duration, an instant for every
+//   event; the scenario of the story's process (of each of its pids, when it has several)
+//   read by the emulator's own parser without fault, every line plain ASCII within the
+//   language's bound, or else refused in one line; a comparison of the story with itself
+//   finding nothing changed, and its JSON strict.
 
 #include <string.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "BugReportSections.h"
+#include "Comparison.h"
 #include "EventText.h"
 #include "FuzzSupport.h"
 #include "InputCensus.h"
 #include "JsonReport.h"
+#include "JsonValue.h"
 #include "LogInput.h"
+#include "PerfettoReport.h"
+#include "ScenarioLanguage.h"
+#include "ScenarioReport.h"
 #include "TextDecoder.h"
 #include "TextReport.h"
 #include "TraceReader.h"
+#include "ZemuScenario.h"
 #if defined(ZEMRIL_FUZZ_ARCHIVES)
 #include "ArchiveWriter.h"
 #endif
@@ -113,6 +126,73 @@ void ReadLines(const std::string& text) {
     ZEMRIL_FUZZ_CHECK(c.ours + c.untagged <= c.lines);
 }
 
+void CheckTraceFile(const std::vector<TraceEvent>& events) {
+    PerfettoTrace trace;
+    for (const TraceEvent& e : events) trace.Add(e);
+    zemril_test::JsonValue root;
+    ZEMRIL_FUZZ_CHECK(zemril_test::ParseJson(trace.Json(), &root));
+    const zemril_test::JsonValue* list = root.Find("traceEvents");
+    ZEMRIL_FUZZ_CHECK(list != nullptr && list->type == zemril_test::JsonValue::kArray);
+    size_t instants = 0;
+    for (const zemril_test::JsonValue& e : list->items) {
+        for (const char* key : {"name", "ph", "ts", "pid", "tid"}) {
+            ZEMRIL_FUZZ_CHECK(e.Find(key) != nullptr);
+        }
+        const std::string& ph = e.Find("ph")->text;
+        instants += ph == "i";
+        if (ph == "X") ZEMRIL_FUZZ_CHECK(e.Find("dur") != nullptr && e.Find("dur")->number >= 0);
+    }
+    ZEMRIL_FUZZ_CHECK(instants == events.size());
+}
+
+// The scenario of the events of `pid` (every event's, when negative), read back by the
+// emulator's parser; false when the writer refused it.
+bool CheckScenario(const std::vector<TraceEvent>& events, long pid, bool payload) {
+    ScenarioWriter writer;
+    for (const TraceEvent& e : events) writer.Add(e, pid < 0 || e.pid == pid);
+    ScenarioOptions options;
+    options.log_name = "input\n\xff";
+    options.payload_given = payload;
+    if (payload) options.payload = {0x01, 0xff};
+    std::string text;
+    std::string error;
+    if (!writer.Text(options, &text, &error)) {
+        ZEMRIL_FUZZ_CHECK(!error.empty() && error.find('\n') == std::string::npos);
+        return false;
+    }
+    zemu::Scenario scenario;
+    zemu::ParseError parse_error;
+    ZEMRIL_FUZZ_CHECK(zemu::ParseScenario(text.data(), text.size(), &scenario, &parse_error));
+    ZEMRIL_FUZZ_CHECK(!text.empty() && text.back() == '\n');
+    size_t line = 0;
+    for (char c : text) {
+        ZEMRIL_FUZZ_CHECK(c == '\n' || (c >= 0x20 && c < 0x7f));
+        line = c == '\n' ? 0 : line + 1;
+        ZEMRIL_FUZZ_CHECK(line < zemril_common::kScenarioMaxLineLength);
+    }
+    return true;
+}
+
+void CheckFiles(const TraceResult& whole) {
+    CheckTraceFile(whole.events);
+    if (!CheckScenario(whole.events, -1, false)) {
+        // Refused for holding several processes, or none: each pid's alone is written.
+        std::vector<long> pids;
+        for (const TraceEvent& e : whole.events) {
+            if (!IsLibraryEvent(e) || e.pid < 0) continue;
+            if (std::find(pids.begin(), pids.end(), e.pid) == pids.end()) pids.push_back(e.pid);
+        }
+        for (size_t k = 0; k < pids.size() && k < 4; ++k) {
+            ZEMRIL_FUZZ_CHECK(CheckScenario(whole.events, pids[k], k % 2 == 1));
+        }
+    }
+    const ComparedLog log{"input", whole.summary, whole.input};
+    ZEMRIL_FUZZ_CHECK(Changes(log, log).empty() && AnomaliesOnlyIn(log, log).empty());
+    ZEMRIL_FUZZ_CHECK(!ComparisonText(log, log).empty());
+    zemril_test::JsonValue comparison;
+    ZEMRIL_FUZZ_CHECK(zemril_test::ParseJson(ComparisonJson(log, log), &comparison));
+}
+
 void CheckStory(const char* text, size_t size, const uint8_t* input) {
     const std::string_view all(text, size);
     const TraceResult whole = ReadTrace(all);
@@ -165,6 +245,7 @@ void CheckStory(const char* text, size_t size, const uint8_t* input) {
     for (size_t i = 0; i < chunked.size(); ++i) {
         ZEMRIL_FUZZ_CHECK(chunked[i] == TraceEventJson(whole.events[i]));
     }
+    CheckFiles(whole);
 }
 
 InputKind CheckInput(std::string_view bytes, const uint8_t* input) {

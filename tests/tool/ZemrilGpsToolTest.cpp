@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "Contains.h"
+#include "RecordedTimes.h"
 #include "TestFile.h"
 #include "ToolProcess.h"
 
@@ -384,26 +385,6 @@ Recorded ReadRecording(const std::string& path) {
                            static_cast<unsigned int>(std::stoul(m[4]))});
     }
     return r;
-}
-
-// How far a recorded time may stray from the time the modem was told: a little early,
-// since the tool takes GpsOpen's return for the handler's registration, which comes just
-// before it; and late by what delivering takes on a loaded machine or under qemu. Only a
-// lost or misplaced time strays further.
-constexpr long kEarlyMs = 200;
-constexpr long kLateMs = 2000;
-
-::testing::AssertionResult NearTimes(const std::vector<unsigned long>& got,
-                                     const std::vector<unsigned long>& told) {
-    if (got.size() != told.size()) return ::testing::AssertionFailure() << "not as many times";
-    for (size_t i = 0; i < got.size(); ++i) {
-        const long d = static_cast<long>(got[i]) - static_cast<long>(told[i]);
-        if (d < -kEarlyMs || d > kLateMs) {
-            return ::testing::AssertionFailure()
-                   << "rule " << i << " at " << got[i] << "ms, told " << told[i] << "ms";
-        }
-    }
-    return ::testing::AssertionSuccess();
 }
 
 TEST(ZemrilGpsTool, ListenRecordsAScenarioWhoseReplayShowsTheSameIndications) {

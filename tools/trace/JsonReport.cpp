@@ -49,25 +49,45 @@ const char* ReasonKey(TraceEvent::Reason reason) {
     return kKeys[reason];
 }
 
+// How many bytes of valid UTF-8 the character at `s` holds, within `n` bytes: 0 when it
+// is not one (a stray byte, a longer form than needed, a surrogate, past U+10FFFF).
+size_t Utf8Length(const unsigned char* s, size_t n) {
+    if (s[0] < 0x80) return 1;
+    size_t length = 0;
+    unsigned c = 0;
+    unsigned least = 0;
+    if ((s[0] & 0xe0) == 0xc0) {
+        length = 2;
+        c = s[0] & 0x1f;
+        least = 0x80;
+    } else if ((s[0] & 0xf0) == 0xe0) {
+        length = 3;
+        c = s[0] & 0x0f;
+        least = 0x800;
+    } else if ((s[0] & 0xf8) == 0xf0) {
+        length = 4;
+        c = s[0] & 0x07;
+        least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (length > n) return 0;
+    for (size_t k = 1; k < length; ++k) {
+        if ((s[k] & 0xc0) != 0x80) return 0;
+        c = (c << 6) | (s[k] & 0x3f);
+    }
+    if (c < least || c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff)) return 0;
+    return length;
+}
+
 // A JSON object built field by field. The texts put in are the tool's own (names from the
-// catalogue, words from above), never bytes of the log.
+// catalogue, words from above), and the few a log gives (a crash's backtrace frame) are
+// valid JSON however they come (JsonString).
 class Json {
   public:
     Json& Text(const char* key, const std::string& value) {
         Key(key);
-        mOut += '"';
-        for (char c : value) {
-            const unsigned char u = static_cast<unsigned char>(c);
-            if (c == '"' || c == '\\') {
-                mOut += '\\';
-                mOut += c;
-            } else if (u < 0x20) {
-                mOut += StringPrintf("\\u%04x", u);
-            } else {
-                mOut += c;
-            }
-        }
-        mOut += '"';
+        mOut += JsonString(value);
         return *this;
     }
     Json& Number(const char* key, long long value) {
@@ -104,6 +124,31 @@ class Json {
 };
 
 }  // namespace
+
+const char* TraceEventKey(TraceEvent::Kind kind) { return KindKey(kind); }
+
+std::string JsonString(const std::string& text) {
+    std::string out = "\"";
+    const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        const unsigned char u = bytes[i];
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20) {
+            out += StringPrintf("\\u%04x", u);
+        } else if (const size_t n = Utf8Length(bytes + i, text.size() - i)) {
+            out.append(text, i, n);
+            i += n;
+            continue;
+        } else {
+            out += "\\ufffd";
+        }
+        ++i;
+    }
+    return out + "\"";
+}
 
 std::string TraceEventJson(const TraceEvent& e) {
     Json j;
@@ -281,9 +326,7 @@ std::string TraceSummaryJson(const Summary& s, const InputCounts& input) {
     std::string parts = "[";
     for (const std::string& name : input.parts) {
         if (input.parts.size() < 2) break;
-        // A name as a JSON string: a Json object's one field, without its key.
-        const std::string field = Json().Text("n", name).Done();
-        parts += (parts.size() > 1 ? "," : "") + field.substr(5, field.size() - 6);
+        parts += (parts.size() > 1 ? "," : "") + JsonString(name);
     }
     parts += "]";
     return Json()

@@ -13,6 +13,13 @@ namespace zemril_trace {
 // The event as one JSON object, without a newline.
 std::string TraceEventJson(const TraceEvent& e);
 
+// `text` as a JSON string, quoted and escaped: valid JSON whatever its bytes, each byte
+// that is not part of valid UTF-8 written as U+FFFD.
+std::string JsonString(const std::string& text);
+
+// The name the JSON gives an event's kind: "request", "clock-step".
+const char* TraceEventKey(TraceEvent::Kind kind);
+
 // The summary as one JSON object, without a newline.
 std::string TraceSummaryJson(const Summary& s, const InputCounts& input);
 

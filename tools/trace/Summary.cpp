@@ -67,6 +67,7 @@ void Summary::Add(const TraceEvent& e) {
         }
         it = mGroups.emplace(key, AnomalyGroup{}).first;
         mOrder.push_back(key);
+        it->second.key = key;
         it->second.first_part = e.part;
         it->second.first_line = e.line;
         it->second.first = TraceEventLine(e);

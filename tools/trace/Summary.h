@@ -40,8 +40,13 @@ struct IdCounts {
     double MaxLatency() const;
 };
 
+// What the anomalies of one group share: their kind, whether their id is known, the id,
+// their outcome, why the log does not decide it, and a binding's step.
+using AnomalyKey = std::tuple<int, bool, unsigned, int, int, int>;
+
 // Anomalies of one kind, for one id: told once, with how often and where.
 struct AnomalyGroup {
+    AnomalyKey key{};
     unsigned long count = 0;
     unsigned first_part = 0;
     size_t first_line = 0;
@@ -86,7 +91,7 @@ class Summary {
     bool ids_merged() const { return mIdsMerged; }
 
   private:
-    using GroupKey = std::tuple<int, bool, unsigned, int, int, int>;
+    using GroupKey = AnomalyKey;
     std::map<unsigned int, IdCounts> mIds;
     std::map<GroupKey, AnomalyGroup> mGroups;
     std::vector<GroupKey> mOrder;

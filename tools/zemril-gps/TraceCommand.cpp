@@ -25,12 +25,17 @@
 
 #include "CommandLine.h"
 #include "Commands.h"
+#include "Comparison.h"
 #include "EventText.h"
 #include "InputCensus.h"
 #include "Interrupts.h"
 #include "JsonReport.h"
 #include "LogInput.h"
 #include "Output.h"
+#include "PerfettoReport.h"
+#include "ReportFile.h"
+#include "ScenarioLanguage.h"
+#include "ScenarioReport.h"
 #include "Selection.h"
 #include "Summary.h"
 #include "TextReport.h"
@@ -54,6 +59,8 @@ constexpr unsigned long long kMaxSettleMs = 3600000;
 const char kTraceHelp[] =
     "usage: zemril-gps trace [FILE] [--json] [--id ID[,ID...]] [--pid PID]\n"
     "                        [--since TIME] [--until TIME] [--anomalies] [--settle MS]\n"
+    "                        [--perfetto FILE] [--scenario FILE [--payload HEX]]\n"
+    "       zemril-gps trace A --against B [--json] [--id ...] [--pid ...] [--since ...]\n"
     "\n"
     "Reads an Android log from FILE (standard input when none or -) and prints what\n"
     "libzemril-gps did, one line per event: the radio client binding's load, each\n"
@@ -77,22 +84,68 @@ const char kTraceHelp[] =
     "  --until TIME   only the events up to TIME\n"
     "  --anomalies    only the anomalies\n"
     "  --settle MS    read as it comes: tell an event undecided after MS ms (2000)\n"
+    "  --perfetto FILE  also write the events selected to FILE as a trace-event file,\n"
+    "                 for Perfetto's UI (ui.perfetto.dev) or chrome://tracing\n"
+    "  --scenario FILE  also write one process's indications to FILE as a scenario the\n"
+    "                 emulated modem plays: each at its time since GpsOpen, as many zero\n"
+    "                 bytes as its logged length, on channel 0 (the log holds no payloads\n"
+    "                 or channels); the answers the log shows as rules. A log of several\n"
+    "                 processes needs --pid\n"
+    "  --payload HEX  with --scenario: HEX as every payload in place of zeros\n"
+    "  --against B    in place of the story, A's summary per id beside B's, with what\n"
+    "                 changed from A to B marked (an outcome, a fate, answers, latency) and\n"
+    "                 the anomalies new in B and gone from it\n"
+    "\n"
+    "The files are written once the log is read, whole or not at all.\n"
     "\n"
     "Exit code: 0 when the log was read, anomalies or not; 1 when it cannot be read, holds\n"
-    "no line of the library's, or the output cannot be written; 2 for bad arguments; 130\n"
-    "or 143 when Ctrl-C or SIGTERM stopped it. When the output's reader leaves (| head), it\n"
-    "ends at once, by SIGPIPE, as tools in a pipe do.\n";
+    "no line of the library's, or the output (or a file asked for) cannot be written; 2 for\n"
+    "bad arguments; 130 or 143 when Ctrl-C or SIGTERM stopped it. When the output's reader\n"
+    "leaves (| head), it ends at once, by SIGPIPE, as tools in a pipe do.\n";
 
 // Whether reading should stop: an interrupt came, or standard output cannot be written.
 bool Stopped() { return InterruptSignal() != 0 || StandardOutput() != OutputState::kOk; }
+
+// The files trace writes beside its story, of the events selected, once the log is read
+// (or Ctrl-C stopped it): each whole or not at all (ReportFile.h).
+struct TraceFiles {
+    const char* perfetto = nullptr;  // --perfetto FILE
+    zemril_trace::PerfettoTrace trace;
+    const char* scenario = nullptr;  // --scenario FILE
+    zemril_trace::ScenarioOptions scenario_options;
+    zemril_trace::ScenarioWriter scenario_writer;
+
+    void Add(const TraceEvent& e, bool selected) {
+        if (perfetto != nullptr && selected) trace.Add(e);
+        if (scenario != nullptr) scenario_writer.Add(e, selected);
+    }
+    // False, with the reason on standard error, when a file could not be written.
+    bool Write() const {
+        std::string error;
+        bool written = true;
+        if (perfetto != nullptr && !zemril_trace::WriteReportFile(perfetto, trace.Json(), &error)) {
+            fprintf(stderr, "zemril-gps: trace: %s\n", error.c_str());
+            written = false;
+        }
+        std::string text;
+        if (scenario != nullptr && (!scenario_writer.Text(scenario_options, &text, &error) ||
+                                    !zemril_trace::WriteReportFile(scenario, text, &error))) {
+            fprintf(stderr, "zemril-gps: trace: %s\n", error.c_str());
+            written = false;
+        }
+        return written;
+    }
+};
 
 // Where the story goes: the events selected, in words or JSON, and their summary, through
 // the tool's standard output (Output.h), whose first failed write stops the command.
 class Output {
   public:
-    Output(bool json, const Selection& selection) : mJson(json), mSelection(selection) {}
+    Output(bool json, const Selection& selection, TraceFiles* files = nullptr)
+        : mJson(json), mSelection(selection), mFiles(files) {}
 
     void Event(const TraceEvent& e, bool counts) {
+        if (counts && mFiles != nullptr) mFiles->Add(e, mSelection.Selects(e));
         if (!mSelection.Selects(e)) return;
         if (counts) mSummary.Add(e);
         // What an event rests on that the format lacks is said once, before the first
@@ -124,6 +177,7 @@ class Output {
 
     bool mJson;
     const Selection& mSelection;
+    TraceFiles* mFiles;
     Summary mSummary;
     InputCounts mInput;  // what was said of the events so far
     bool mHeader = false;
@@ -200,18 +254,103 @@ std::unique_ptr<LogInput> OpenInput(const char* path, bool from_stdin, std::stri
     return LogInput::Open(path, error);
 }
 
+// The log, opened to be read: whether it comes as it is written (standard input that is
+// not a file, with text), and the reader's mode for it. A text file is looked through
+// first for streams to merge, then opened again; what an archive holds is merged (a bug
+// report's persisted logs and its sections). Null once the reason is said on standard
+// error.
+std::unique_ptr<LogInput> OpenLog(const char* path, bool* live, TraceReader::Mode* mode) {
+    const bool from_stdin = path == nullptr || strcmp(path, "-") == 0;
+    std::string error;
+    std::unique_ptr<LogInput> input = OpenInput(path, from_stdin, &error);
+    if (input == nullptr) {
+        fprintf(stderr, "zemril-gps: trace: %s\n", error.c_str());
+        return nullptr;
+    }
+    struct stat st = {};
+    const bool file =
+        fstat(from_stdin ? STDIN_FILENO : input->descriptor(), &st) == 0 && S_ISREG(st.st_mode);
+    const bool text = input->census().kind == InputKind::kText;
+    *live = text && !file;
+    *mode = text ? TraceReader::kStream : TraceReader::kMerge;
+    if (!text || !file) return input;
+    zemril_trace::StreamScan scan;
+    if (!ReadAll(input.get(), nullptr, &scan)) {
+        fprintf(stderr, "zemril-gps: trace: %s\n", input->error().c_str());
+        return nullptr;
+    }
+    if (scan.Found()) *mode = TraceReader::kMerge;
+    input = OpenInput(path, from_stdin, &error);
+    if (input == nullptr) fprintf(stderr, "zemril-gps: trace: %s\n", error.c_str());
+    return input;
+}
+
+// Reads the log at `path` (standard input for null or "-") whole, as a file is read, each
+// event's final word to `sink`. kExitOk, or the exit code once the reason is said on
+// standard error.
+int ReadWhole(const char* path, const Timeline::Sink& sink, InputCounts* counts) {
+    const bool from_stdin = path == nullptr || strcmp(path, "-") == 0;
+    const std::string name = from_stdin ? "standard input" : path;
+    bool live = false;
+    TraceReader::Mode mode = TraceReader::kStream;
+    const std::unique_ptr<LogInput> input = OpenLog(path, &live, &mode);
+    if (input == nullptr) return kExitFailed;
+    TraceReader reader(Timeline::kByFirstLine, sink, mode);
+    if (!ReadAll(input.get(), &reader, nullptr)) {
+        const std::string why =
+            input->failed() ? input->error() : "cannot read '" + name + "': " + strerror(errno);
+        fprintf(stderr, "zemril-gps: trace: %s\n", why.c_str());
+        return kExitFailed;
+    }
+    if (InterruptSignal() != 0) return InterruptExitCode();
+    reader.Finish();
+    *counts = reader.input();
+    if (counts->ours == 0 && counts->unparsed == 0) {
+        std::string message = zemril_trace::NothingFoundMessage(input->census(), reader.census());
+        if (message.empty()) message = "no lines of libzemril-gps found";
+        std::string shown = name;
+        for (char& c : shown) c = static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+        fprintf(stderr, "zemril-gps: trace: '%s': %s\n", shown.c_str(), message.c_str());
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+// trace A --against B: both read whole, the summaries of what each selects compared.
+int RunAgainst(const char* a_path, const char* b_path, const Selection& selection, bool json) {
+    zemril_trace::ComparedLog a;
+    zemril_trace::ComparedLog b;
+    a.name = a_path == nullptr || strcmp(a_path, "-") == 0 ? "standard input" : a_path;
+    b.name = b_path;
+    for (zemril_trace::ComparedLog* log : {&a, &b}) {
+        const int read = ReadWhole(
+            log == &a ? a_path : b_path,
+            [&](const TraceEvent& e, bool counts) {
+                if (counts && selection.Selects(e)) log->summary.Add(e);
+            },
+            &log->input);
+        if (read != kExitOk) return read;
+    }
+    const std::string out =
+        json ? zemril_trace::ComparisonJson(a, b) + "\n" : zemril_trace::ComparisonText(a, b);
+    PrintText(out.c_str());
+    return kExitOk;
+}
+
 }  // namespace
 
 int RunTrace(int argc, char** argv) {
     static constexpr const char kCommand[] = "trace";
     if (WantsHelp(argc, argv)) {
-        fputs(kTraceHelp, stdout);
+        PrintText(kTraceHelp);
         return kExitOk;
     }
     const char* path = nullptr;
     bool json = false;
     Selection selection;
     unsigned long long settle_ms = kDefaultSettleMs;
+    TraceFiles files;
+    const char* against = nullptr;
     for (int i = 0; i < argc; ++i) {
         const char* word = argv[i];
         const bool has_value = i + 1 < argc;
@@ -243,6 +382,31 @@ int RunTrace(int argc, char** argv) {
             if (!OptionValue(kCommand, argc, argv, &i, 0, kMaxSettleMs, &settle_ms, &exit_code)) {
                 return exit_code;
             }
+        } else if (strcmp(word, "--perfetto") == 0 || strcmp(word, "--scenario") == 0) {
+            if (!has_value || IsOption(argv[i + 1]) || argv[i + 1][0] == '\0') {
+                return UsageError(kCommand, "%s needs a file name, such as %s", word,
+                                  word[2] == 'p' ? "trace.json" : "modem.scenario");
+            }
+            (word[2] == 'p' ? files.perfetto : files.scenario) = argv[++i];
+        } else if (strcmp(word, "--against") == 0) {
+            if (!has_value || IsOption(argv[i + 1]) || argv[i + 1][0] == '\0') {
+                return UsageError(kCommand, "--against needs the log to compare with, a file");
+            }
+            against = argv[++i];
+        } else if (strcmp(word, "--payload") == 0) {
+            const char* wrong =
+                has_value ? ParseHex(argv[i + 1], &files.scenario_options.payload) : "is missing";
+            if (wrong == nullptr && files.scenario_options.payload.empty()) wrong = "is empty";
+            if (wrong == nullptr &&
+                files.scenario_options.payload.size() > zemril_common::kScenarioMaxPayload) {
+                wrong = "is longer than a scenario's 1024 bytes";
+            }
+            if (wrong != nullptr) {
+                return UsageError(kCommand, "--payload needs hex digit pairs, such as 01ff: it %s",
+                                  wrong);
+            }
+            files.scenario_options.payload_given = true;
+            ++i;
         } else if (IsOption(word)) {
             return UsageError(kCommand, "unknown option '%s'", Quote(word).c_str());
         } else if (path == nullptr) {
@@ -252,50 +416,36 @@ int RunTrace(int argc, char** argv) {
         }
     }
     if (path != nullptr && path[0] == '\0') return UsageError(kCommand, "empty file name");
+    if (files.scenario_options.payload_given && files.scenario == nullptr) {
+        return UsageError(kCommand, "--payload goes with --scenario FILE");
+    }
+    if (against != nullptr && (files.perfetto != nullptr || files.scenario != nullptr)) {
+        return UsageError(kCommand,
+                          "--against compares two logs; --perfetto and --scenario write a file "
+                          "of one");
+    }
 
     const bool from_stdin = path == nullptr || strcmp(path, "-") == 0;
+    files.scenario_options.log_name = from_stdin ? "standard input" : path;
     if (from_stdin && isatty(STDIN_FILENO)) {
         // Else it would seem to hang.
         fprintf(stderr,
                 "zemril-gps: trace: reading the log from standard input, to its end (Ctrl-D); "
                 "to read a file: zemril-gps trace FILE\n");
     }
-    std::string error;
-    std::unique_ptr<LogInput> input = OpenInput(path, from_stdin, &error);
-    if (input == nullptr) {
-        fprintf(stderr, "zemril-gps: trace: %s\n", error.c_str());
-        return kExitFailed;
-    }
-    struct stat st = {};
-    const bool file =
-        fstat(from_stdin ? STDIN_FILENO : input->descriptor(), &st) == 0 && S_ISREG(st.st_mode);
-    const bool text = input->census().kind == InputKind::kText;
-    const bool live = text && !file;
+    if (against != nullptr) return RunAgainst(path, against, selection, json);
+    bool live = false;
+    TraceReader::Mode mode = TraceReader::kStream;
+    const std::unique_ptr<LogInput> input = OpenLog(path, &live, &mode);
+    if (input == nullptr) return kExitFailed;
     // Read as it comes, Ctrl-C tells what came so far: the signal is handed to this
     // thread rather than ending the tool at once.
     if (live) DeferInterrupts();
 
-    // A text file is looked through first for streams to merge, then read again. What an
-    // archive holds is merged: a bug report's persisted logs and its sections.
-    TraceReader::Mode mode = text ? TraceReader::kStream : TraceReader::kMerge;
-    if (text && file) {
-        zemril_trace::StreamScan scan;
-        if (!ReadAll(input.get(), nullptr, &scan)) {
-            fprintf(stderr, "zemril-gps: trace: %s\n", input->error().c_str());
-            return kExitFailed;
-        }
-        if (scan.Found()) mode = TraceReader::kMerge;
-        input = OpenInput(path, from_stdin, &error);
-        if (input == nullptr) {
-            fprintf(stderr, "zemril-gps: trace: %s\n", error.c_str());
-            return kExitFailed;
-        }
-    }
-
     // Events come by the thousand: written a buffer at a time, not a line at a time.
     static char buffer[1 << 16];
     setvbuf(stdout, buffer, _IOFBF, sizeof(buffer));
-    Output out(json, selection);
+    Output out(json, selection, &files);
     TraceReader reader(
         live ? Timeline::kAsDecided : Timeline::kByFirstLine,
         [&out](const TraceEvent& e, bool counts) { out.Event(e, counts); }, mode);
@@ -314,6 +464,7 @@ int RunTrace(int argc, char** argv) {
     if (StandardOutput() != OutputState::kOk) return kExitFailed;
     if (InterruptSignal() != 0) {
         out.Totals(reader.input());
+        if (!files.Write()) return kExitFailed;
         fprintf(stderr, "zemril-gps: trace: interrupted: %zu events not decided yet\n",
                 reader.held());
         return InterruptExitCode();
@@ -328,6 +479,7 @@ int RunTrace(int argc, char** argv) {
     }
     out.Header();
     out.Totals(counts);
+    if (StandardOutput() != OutputState::kOk || !files.Write()) return kExitFailed;
     return kExitOk;
 }
 
