@@ -687,6 +687,9 @@ TEST(ZemrilGpsTool, AFloodIsHeldWithinABoundAndWhatIsDroppedIsCounted) {
     const std::string raised = "flood client: 20000 indications of ";
     ToolStart held;
     held.hold_output = true;
+    // 1.25 GiB copied by the emulated modem may take minutes on one core under qemu beside
+    // other work: only a hung tool waits this long.
+    constexpr std::chrono::minutes kFloodPatience{10};
 
     // 1.25 GiB offered, in 64 KiB payloads; well under a fifth of it held.
     {
@@ -694,7 +697,7 @@ TEST(ZemrilGpsTool, AFloodIsHeldWithinABoundAndWhatIsDroppedIsCounted) {
         ToolProcess tool(
             {"listen", "--record", recording.path()},
             {flood_client, "ZEMRIL_FLOOD_INDICATIONS=20000", "ZEMRIL_FLOOD_BYTES=65536"}, held);
-        ASSERT_TRUE(tool.WaitForError(raised + "65536 bytes raised\n"));
+        ASSERT_TRUE(tool.WaitForError(raised + "65536 bytes raised\n", kFloodPatience));
         const long peak_kb = PeakResidentKb(tool.pid());
         EXPECT_GT(peak_kb, 0);
         EXPECT_LT(peak_kb, kCount * 64 / 5) << "kB at the peak";
@@ -717,12 +720,13 @@ TEST(ZemrilGpsTool, AFloodIsHeldWithinABoundAndWhatIsDroppedIsCounted) {
         ToolProcess tool({"listen"},
                          {flood_client, "ZEMRIL_FLOOD_INDICATIONS=20000", "ZEMRIL_FLOOD_BYTES=1"},
                          held);
-        ASSERT_TRUE(tool.WaitForError(raised + "1 bytes raised\n"));
+        ASSERT_TRUE(tool.WaitForError(raised + "1 bytes raised\n", kFloodPatience));
         tool.ReadOutput();
         size_t dropped = 0;
-        EXPECT_TRUE(tool.WaitUntil([&](const std::string& out, const std::string&) {
-            return Accounted(out, &dropped) >= kCount;
-        }));
+        EXPECT_TRUE(
+            tool.WaitUntil([&](const std::string& out,
+                               const std::string&) { return Accounted(out, &dropped) >= kCount; },
+                           kFloodPatience));
         tool.Signal(SIGINT);
         const ToolResult r = tool.Finish(kPrompt);
         EXPECT_EQ(r.exit_code, 130) << r.err;
