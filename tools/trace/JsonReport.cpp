@@ -49,25 +49,12 @@ const char* ReasonKey(TraceEvent::Reason reason) {
     return kKeys[reason];
 }
 
-// A JSON object built field by field. The texts put in are the tool's own (names from the
-// catalogue, words from above), never bytes of the log.
+// A JSON object built field by field.
 class Json {
   public:
     Json& Text(const char* key, const std::string& value) {
         Key(key);
-        mOut += '"';
-        for (char c : value) {
-            const unsigned char u = static_cast<unsigned char>(c);
-            if (c == '"' || c == '\\') {
-                mOut += '\\';
-                mOut += c;
-            } else if (u < 0x20) {
-                mOut += StringPrintf("\\u%04x", u);
-            } else {
-                mOut += c;
-            }
-        }
-        mOut += '"';
+        mOut += JsonString(value);
         return *this;
     }
     Json& Number(const char* key, long long value) {
@@ -104,6 +91,22 @@ class Json {
 };
 
 }  // namespace
+
+std::string JsonString(std::string_view text) {
+    std::string out = "\"";
+    for (char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20) {
+            out += StringPrintf("\\u%04x", u);
+        } else {
+            out += c;
+        }
+    }
+    return out + '"';
+}
 
 std::string TraceEventJson(const TraceEvent& e) {
     Json j;
@@ -281,9 +284,7 @@ std::string TraceSummaryJson(const Summary& s, const InputCounts& input) {
     std::string parts = "[";
     for (const std::string& name : input.parts) {
         if (input.parts.size() < 2) break;
-        // A name as a JSON string: a Json object's one field, without its key.
-        const std::string field = Json().Text("n", name).Done();
-        parts += (parts.size() > 1 ? "," : "") + field.substr(5, field.size() - 6);
+        parts += (parts.size() > 1 ? "," : "") + JsonString(name);
     }
     parts += "]";
     return Json()

@@ -4,11 +4,16 @@
 // fields are described in docs/trace.md).
 
 #include <string>
+#include <string_view>
 
 #include "Summary.h"
 #include "TraceEvent.h"
 
 namespace zemril_trace {
+
+// `text` as a JSON string, quoted: '"', '\\' and control characters escaped, other bytes as
+// they are (text from the log may hold any).
+std::string JsonString(std::string_view text);
 
 // The event as one JSON object, without a newline.
 std::string TraceEventJson(const TraceEvent& e);
