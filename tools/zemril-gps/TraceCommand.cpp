@@ -26,11 +26,13 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "EventText.h"
+#include "HtmlReport.h"
 #include "InputCensus.h"
 #include "Interrupts.h"
 #include "JsonReport.h"
 #include "LogInput.h"
 #include "Output.h"
+#include "ReportFile.h"
 #include "Selection.h"
 #include "Summary.h"
 #include "TextReport.h"
@@ -54,6 +56,7 @@ constexpr unsigned long long kMaxSettleMs = 3600000;
 const char kTraceHelp[] =
     "usage: zemril-gps trace [FILE] [--json] [--id ID[,ID...]] [--pid PID]\n"
     "                        [--since TIME] [--until TIME] [--anomalies] [--settle MS]\n"
+    "                        [--html FILE]\n"
     "\n"
     "Reads an Android log from FILE (standard input when none or -) and prints what\n"
     "libzemril-gps did, one line per event: the radio client binding's load, each\n"
@@ -77,6 +80,9 @@ const char kTraceHelp[] =
     "  --until TIME   only the events up to TIME\n"
     "  --anomalies    only the anomalies\n"
     "  --settle MS    read as it comes: tell an event undecided after MS ms (2000)\n"
+    "  --html FILE    also write the story as one page for a browser: a lane per\n"
+    "                 thread on a time axis, the anomalies, a legend, the table per id\n"
+    "                 (the events selected; standard output as without it)\n"
     "\n"
     "Exit code: 0 when the log was read, anomalies or not; 1 when it cannot be read, holds\n"
     "no line of the library's, or the output cannot be written; 2 for bad arguments; 130\n"
@@ -95,6 +101,7 @@ class Output {
     void Event(const TraceEvent& e, bool counts) {
         if (!mSelection.Selects(e)) return;
         if (counts) mSummary.Add(e);
+        if (counts && mPage != nullptr) mPage->Add(e);
         // What an event rests on that the format lacks is said once, before the first
         // event that rests on it.
         InputCounts notes;
@@ -117,6 +124,13 @@ class Output {
         input.by_text = mInput.by_text;
         Write(mJson ? zemril_trace::TraceSummaryJson(mSummary, input) + "\n"
                     : zemril_trace::TraceSummaryText(mSummary, input));
+        mInput = input;
+    }
+    // --html: the page of the events told, written whole or not at all.
+    void WantPage() { mPage = std::make_unique<zemril_trace::HtmlReport>(); }
+    bool WritePage(const char* path, const char* source, std::string* error) const {
+        if (mPage == nullptr) return true;
+        return zemril_trace::WriteReportFile(path, mPage->Page(mSummary, mInput, source), error);
     }
 
   private:
@@ -127,6 +141,7 @@ class Output {
     Summary mSummary;
     InputCounts mInput;  // what was said of the events so far
     bool mHeader = false;
+    std::unique_ptr<zemril_trace::HtmlReport> mPage;
 };
 
 bool ParseIds(const char* text, std::vector<unsigned int>* out) {
@@ -198,6 +213,15 @@ std::unique_ptr<LogInput> OpenInput(const char* path, bool from_stdin, std::stri
     return LogInput::Open(path, error);
 }
 
+// Whether the page would replace the log: the same file, by its device and inode.
+bool WouldWriteOverInput(const char* page, const char* path) {
+    struct stat a = {}, b = {};
+    const bool from_stdin = path == nullptr || strcmp(path, "-") == 0;
+    if (stat(page, &a) != 0) return false;
+    if (from_stdin ? fstat(STDIN_FILENO, &b) != 0 : stat(path, &b) != 0) return false;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 }  // namespace
 
 int RunTrace(int argc, char** argv) {
@@ -210,6 +234,7 @@ int RunTrace(int argc, char** argv) {
     bool json = false;
     Selection selection;
     unsigned long long settle_ms = kDefaultSettleMs;
+    const char* page = nullptr;
     for (int i = 0; i < argc; ++i) {
         const char* word = argv[i];
         const bool has_value = i + 1 < argc;
@@ -241,6 +266,13 @@ int RunTrace(int argc, char** argv) {
             if (!OptionValue(kCommand, argc, argv, &i, 0, kMaxSettleMs, &settle_ms, &exit_code)) {
                 return exit_code;
             }
+        } else if (strcmp(word, "--html") == 0) {
+            if (!has_value || argv[i + 1][0] == '\0' || strcmp(argv[i + 1], "-") == 0) {
+                return UsageError(kCommand,
+                                  "--html needs a file name: the page goes to a file, the story "
+                                  "to standard output");
+            }
+            page = argv[++i];
         } else if (IsOption(word)) {
             return UsageError(kCommand, "unknown option '%s'", Quote(word).c_str());
         } else if (path == nullptr) {
@@ -250,6 +282,9 @@ int RunTrace(int argc, char** argv) {
         }
     }
     if (path != nullptr && path[0] == '\0') return UsageError(kCommand, "empty file name");
+    if (page != nullptr && WouldWriteOverInput(page, path)) {
+        return UsageError(kCommand, "--html would write over the log it reads");
+    }
 
     const bool from_stdin = path == nullptr || strcmp(path, "-") == 0;
     if (from_stdin && isatty(STDIN_FILENO)) {
@@ -265,8 +300,8 @@ int RunTrace(int argc, char** argv) {
         return kExitFailed;
     }
     struct stat st = {};
-    const bool file = fstat(from_stdin ? STDIN_FILENO : input->descriptor(), &st) == 0 &&
-                      S_ISREG(st.st_mode);
+    const bool file =
+        fstat(from_stdin ? STDIN_FILENO : input->descriptor(), &st) == 0 && S_ISREG(st.st_mode);
     const bool text = input->census().kind == InputKind::kText;
     const bool live = text && !file;
     // Read as it comes, Ctrl-C tells what came so far: the signal is handed to this
@@ -291,6 +326,8 @@ int RunTrace(int argc, char** argv) {
     }
 
     Output out(json, selection);
+    if (page != nullptr) out.WantPage();
+    const char* source = from_stdin ? "standard input" : path;
     TraceReader reader(
         live ? Timeline::kAsDecided : Timeline::kByFirstLine,
         [&out](const TraceEvent& e, bool counts) { out.Event(e, counts); }, mode);
@@ -311,6 +348,9 @@ int RunTrace(int argc, char** argv) {
         out.Totals(reader.input());
         fprintf(stderr, "zemril-gps: trace: interrupted: %zu events not decided yet\n",
                 reader.held());
+        if (!out.WritePage(page, source, &error)) {
+            fprintf(stderr, "zemril-gps: trace: %s\n", error.c_str());
+        }
         return InterruptExitCode();
     }
     reader.Finish();
@@ -323,6 +363,10 @@ int RunTrace(int argc, char** argv) {
     }
     out.Header();
     out.Totals(counts);
+    if (!out.WritePage(page, source, &error)) {
+        fprintf(stderr, "zemril-gps: trace: %s\n", error.c_str());
+        return kExitFailed;
+    }
     return kExitOk;
 }
 
