@@ -1080,7 +1080,7 @@ function legendButton(parent, key, words, swatch, count, extra) {
 
 // ---- The header.
 // The log's own name, without its folder, the whole of it on hover.
-$('source').textContent = data.source ? data.source.replace(/^.*\//, '') : '';
+$('source').textContent = data.source ? data.source.replace(/^[\s\S]*\//, '') : '';
 $('source').title = data.source || '';
 document.title = 'zemril-gps trace' + (data.source ? ': ' + data.source : '');
 $('counts').textContent = N + ' event' + (N === 1 ? '' : 's') + ', ' + processOrder.length + ' process' +
