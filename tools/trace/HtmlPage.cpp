@@ -78,7 +78,7 @@ svg text.rule-label { font-size: 10px; paint-order: stroke; stroke: #fff; stroke
 <main>
 <section id="picture">
 <div id="axis-note"></div>
-<div id="view" tabindex="0" aria-label="the story on a time axis"><canvas id="canvas"></canvas><svg id="svg" xmlns="http://www.w3.org/2000/svg"></svg></div>
+<div id="view" tabindex="0" aria-label="the story on a time axis"><svg id="svg" xmlns="http://www.w3.org/2000/svg"></svg><canvas id="canvas"></canvas></div>
 </section>
 <aside id="aside"><h2 id="anomaly-title">Anomalies</h2><ol id="anomaly-list"></ol></aside>
 </main>
@@ -92,6 +92,7 @@ svg text.rule-label { font-size: 10px; paint-order: stroke; stroke: #fff; stroke
 const char kHtmlPageEnd[] = R"page(<script>
 'use strict';
 (function () {
+const begun = performance.now();
 const $ = (id) => document.getElementById(id);
 const errors = $('errors');
 function fail(message) {
@@ -363,11 +364,16 @@ for (let i = 0; i < N; ++i) {
 
 // ---- What is hidden: kinds, colour classes, ids, the bands and the links.
 const hidden = new Set();
+const idKeyOf = events.map((e) => (e.id !== undefined && e.id !== null ? 'id:' + e.id : ''));
 function isHidden(i) {
-  const e = events[i];
-  return hidden.has(e.event) || hidden.has(classOf[i]) ||
-      (e.id !== undefined && e.id !== null && hidden.has('id:' + e.id));
+  return hidden.size > 0 &&
+      (hidden.has(events[i].event) || hidden.has(classOf[i]) || hidden.has(idKeyOf[i]));
 }
+// The style a mark is drawn in, as a number: its class, outline and edge.
+const classIndex = new Map(Object.keys(COLOUR).map((c, k) => [c, k]));
+const styleOf = Int32Array.from(events, (e, i) =>
+    ((classIndex.get(classOf[i]) || 0) << 2) | (e.anomaly ? 2 : 0) | (e.reason ? 1 : 0));
+const STYLES = classIndex.size << 2;
 
 // ---- The view: the window of the axis shown, and how far down the lanes are scrolled.
 const LABEL_W = 178, AXIS_H = 30, PAD_R = 14;
@@ -437,39 +443,58 @@ const svgDraw = {
     return el;
   },
 };
+// On the canvas, shapes of one style go into one path, filled or stroked once when a layer
+// of the picture is done (flush): tens of thousands of marks in a few calls.
+const batches = new Map();
+const texts = [];
+function batch(kind, style, widthPx, dash) {
+  const key = kind + style + widthPx + (dash ? 'd' : '');
+  let b = batches.get(key);
+  if (!b) {
+    b = { kind, style, widthPx, dash, path: new Path2D() };
+    batches.set(key, b);
+  }
+  return b.path;
+}
 const canvasDraw = {
   rect(x, y, w, h, rx, fill, stroke, dash) {
-    ctx.beginPath();
-    if (rx && ctx.roundRect) ctx.roundRect(x, y, w, h, rx); else ctx.rect(x, y, w, h);
-    if (fill && fill !== 'none') { ctx.fillStyle = fill; ctx.fill(); }
-    if (stroke) {
-      ctx.strokeStyle = stroke;
-      ctx.lineWidth = 2;
-      ctx.setLineDash(dash ? [3, 2] : []);
-      ctx.stroke();
-      ctx.setLineDash([]);
-    }
+    const add = (path) => { if (rx && path.roundRect) path.roundRect(x, y, w, h, rx); else path.rect(x, y, w, h); };
+    if (fill && fill !== 'none') add(batch('fill', fill, 0, false));
+    if (stroke) add(batch('stroke', stroke, dash ? 1 : 1.5, dash));
   },
   line(x1, y1, x2, y2, stroke, widthPx, dash) {
-    ctx.beginPath();
-    ctx.moveTo(x1, y1);
-    ctx.lineTo(x2, y2);
-    ctx.strokeStyle = stroke;
-    ctx.lineWidth = widthPx;
-    ctx.setLineDash(dash ? [4, 3] : []);
-    ctx.stroke();
-    ctx.setLineDash([]);
+    const path = batch('stroke', stroke, widthPx, dash);
+    path.moveTo(x1, y1);
+    path.lineTo(x2, y2);
   },
-  text(x, y, words, cls, anchor) {
+  text(x, y, words, cls, anchor) { texts.push([x, y, words, cls, anchor]); },
+  flush() {
+    for (const b of batches.values()) {
+      if (b.kind === 'fill') {
+        ctx.fillStyle = b.style;
+        ctx.fill(b.path);
+      } else {
+        ctx.strokeStyle = b.style;
+        ctx.lineWidth = b.widthPx;
+        ctx.setLineDash(b.dash ? [3, 2] : []);
+        ctx.stroke(b.path);
+      }
+    }
+    ctx.setLineDash([]);
+    batches.clear();
     ctx.font = '10px "DejaVu Sans", sans-serif';
-    ctx.textAlign = anchor === 'middle' ? 'center' : anchor === 'end' ? 'right' : 'left';
     ctx.lineWidth = 3;
-    ctx.strokeStyle = '#fff';
-    ctx.strokeText(words, x, y);
-    ctx.fillStyle = cls === 'latency' ? '#283593' : '#1d2327';
-    ctx.fillText(words, x, y);
+    for (const [x, y, words, cls, anchor] of texts) {
+      ctx.textAlign = anchor === 'middle' ? 'center' : anchor === 'end' ? 'right' : 'left';
+      ctx.strokeStyle = '#fff';
+      ctx.strokeText(words, x, y);
+      ctx.fillStyle = cls === 'latency' ? '#283593' : '#1d2327';
+      ctx.fillText(words, x, y);
+    }
+    texts.length = 0;
   },
 };
+svgDraw.flush = () => {};
 
 function markAttrs(i) {
   const e = events[i];
@@ -533,8 +558,13 @@ function render() {
   svg.setAttribute('width', width);
   svg.setAttribute('height', height);
   svg.setAttribute('viewBox', '0 0 ' + width + ' ' + height);
+  // The canvas lies over the SVG, drawing only within the lanes, right of their names.
   ctx.setTransform(dpr, 0, 0, dpr, 0, 0);
   ctx.clearRect(0, 0, width, height);
+  ctx.save();
+  ctx.beginPath();
+  ctx.rect(LABEL_W, AXIS_H, width - LABEL_W, height - AXIS_H);
+  ctx.clip();
   while (svg.firstChild) svg.removeChild(svg.firstChild);
   const clip = svgEl('clipPath', { id: 'names' }, svgEl('defs', {}));
   svgEl('rect', { x: 0, y: 0, width: LABEL_W - 6, height }, clip);
@@ -586,6 +616,7 @@ function render() {
     }
   }
 
+  d.flush();
   // Rules: a crash and dropped lines across their process, the log's own events across all.
   for (const [lane, a, b] of shown) {
     for (let k = a; k < b; ++k) {
@@ -605,7 +636,10 @@ function render() {
     }
   }
 
-  // Links: a response to its request, the latency on it.
+  d.flush();
+  // Links: a response to its request, the latency on it. On the canvas, a link on the
+  // pixels of one drawn already is not drawn again.
+  const linked = new Map();
   if (!hidden.has('link')) {
     let labels = 0;
     for (let k = 0; k < links.length; ++k) {
@@ -630,6 +664,10 @@ function render() {
           el.textContent = link.label;
         }
       } else {
+        const lanesKey = laneOf[link.from] * lanes.length + laneOf[link.to];
+        const pixels = Math.round(x1) * 65536 + Math.round(x2);
+        if (linked.get(lanesKey) === pixels) continue;
+        linked.set(lanesKey, pixels);
         d.line(x1, y1, x2, y2, colour, 1, link.unanswered);
         if (Math.hypot(x2 - x1, y2 - y1) >= 60 && labels < 300) {
           d.text((x1 + x2) / 2 + 3, (y1 + y2) / 2 - 3, link.label, 'latency', 'start');
@@ -639,19 +677,19 @@ function render() {
     }
   }
 
-  // Marks, and a decoded state beside its mark. On a canvas, a mark on the pixel of the
-  // one before it in its lane, of its colour, is the same dot.
+  d.flush();
+  // Marks, and a decoded state beside its mark. On a canvas, a mark on the pixel of one of
+  // its colour drawn before it in its lane is the same dot.
   drawnMarks = 0;
   for (const [lane, a, b] of shown) {
-    let lastX = -1, lastClass = '';
+    const lastX = new Int32Array(STYLES).fill(-1);
     for (let k = a; k < b; ++k) {
       const i = lane.events[k];
       if (isHidden(i)) continue;
       if (d === canvasDraw) {
         const px = Math.round(X(at[i]));
-        if (px === lastX && classOf[i] === lastClass && !events[i].anomaly) continue;
-        lastX = px;
-        lastClass = classOf[i];
+        if (lastX[styleOf[i]] === px) continue;
+        lastX[styleOf[i]] = px;
       }
       drawMark(d, i);
       ++drawnMarks;
@@ -674,6 +712,8 @@ function render() {
     d.rect(x - 4, y - 4, w + 8, h + 8, 3, 'none', '#0d47a1', false,
            d === svgDraw ? { class: 'selection', 'data-i': selected } : null);
   }
+  d.flush();
+  ctx.restore();
 
   // The axis, over the lanes' names' corner.
   svgDraw.rect(0, 0, width, AXIS_H, 0, '#fff', null, false, { class: 'axis' });
@@ -1112,6 +1152,8 @@ for (const click of params.getAll('click')) {
   else fail('no legend entry for ' + click);
 }
 render();
+// How long the script took to its first picture, in milliseconds, for the benchmark.
+document.body.dataset.readyMs = (performance.now() - begun).toFixed(0);
 document.body.dataset.ready = 'yes';
 })();
 </script>
