@@ -314,8 +314,9 @@ for (const boot of boots) {
     for (const t of threads) t.role = roleOf(t);
     threads.sort((a, b) => ROLE_ORDER[a.role] - ROLE_ORDER[b.role] || a.first - b.first);
     for (const t of threads) {
-      t.label = ROLE_WORDS[t.role];
-      t.sub = (t.tid === null ? 'no thread id' : 'tid ' + t.tid) + ': ' +
+      // Without thread ids, a process's events are on one lane, whatever thread logged them.
+      t.label = t.tid === null ? 'its threads, untold apart' : ROLE_WORDS[t.role];
+      t.sub = (t.tid === null ? 'no thread ids' : 'tid ' + t.tid) + ': ' +
           DOINGS.filter(([k]) => t.kinds.has(k)).map(([, w]) => w).join(', ');
       addLane(t, LANE_H);
     }
