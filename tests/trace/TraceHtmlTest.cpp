@@ -38,7 +38,9 @@ namespace {
 // Only a hung browser takes this long: a slow machine never fails a test by it.
 constexpr std::chrono::seconds kBrowserPatience{180};
 
-const std::string kTimeline = std::string(ZEMRIL_TRACE_DATA) + "/timeline.txt";
+// The fixture log: one boot, several processes, every outcome and fate, a crash, dropped
+// lines and a clock step.
+std::string TimelineLog() { return std::string(ZEMRIL_TRACE_DATA) + "/timeline.txt"; }
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -132,7 +134,10 @@ std::vector<JsonEvent> JsonEvents(const std::string& out) {
 
 // The colour class each kind and outcome is drawn with, as the legend names them.
 std::string ColourClass(const JsonEvent& e) {
-    static const std::map<std::string, std::string> kClasses = {
+    static constexpr struct {
+        const char* what;
+        const char* cls;
+    } kClasses[] = {
         {"request accepted", "request-accepted"},
         {"request refused", "request-refused"},
         {"request no-connection", "request-not-sent"},
@@ -159,8 +164,10 @@ std::string ColourClass(const JsonEvent& e) {
         {"clock-step ", "clock-step"},
     };
     if (e.event == "response") return e.request_line > 0 ? "response-paired" : "response-unpaired";
-    const auto it = kClasses.find(e.event + " " + e.outcome);
-    return it != kClasses.end() ? it->second : "(none for " + e.event + " " + e.outcome + ")";
+    for (const auto& row : kClasses) {
+        if (e.event + " " + e.outcome == row.what) return row.cls;
+    }
+    return "(none for " + e.event + " " + e.outcome + ")";
 }
 
 // An element of the page as --dump-dom wrote it: its name and attributes.
@@ -221,14 +228,14 @@ class TraceHtml : public ::testing::Test {
     void SetUp() override {
         ASSERT_FALSE(folder.path().empty());
         page = folder.path() + "/timeline.html";
-        const ToolResult json = RunTool({"trace", kTimeline, "--json"});
+        const ToolResult json = RunTool({"trace", TimelineLog(), "--json"});
         ASSERT_EQ(json.exit_code, 0) << json.err;
         events = JsonEvents(json.out);
         ASSERT_FALSE(events.empty());
-        plain = RunTool({"trace", kTimeline});
+        plain = RunTool({"trace", TimelineLog()});
         ASSERT_EQ(plain.exit_code, 0) << plain.err;
         // The page, with the story on standard output as without it.
-        const ToolResult written = RunTool({"trace", kTimeline, "--html", page});
+        const ToolResult written = RunTool({"trace", TimelineLog(), "--html", page});
         ASSERT_EQ(written.exit_code, 0) << written.err;
         EXPECT_EQ(written.out, plain.out);
         EXPECT_EQ(written.err, "");
@@ -486,7 +493,7 @@ TEST_F(TraceHtml, TheEventsDataIsSafeFromTheLogsOwnBytes) {
     // holds a slash.)
     const std::string name = "a<script><!--&\xe2\x80\xa8\xff.txt";
     const std::string log = folder.path() + "/" + name;
-    std::filesystem::copy_file(kTimeline, log);
+    std::filesystem::copy_file(TimelineLog(), log);
     page = folder.path() + "/named.html";
     ASSERT_EQ(RunTool({"trace", log, "--html", page}).exit_code, 0);
     const std::string html = ReadFile(page);
@@ -538,7 +545,7 @@ TEST(TraceHtmlWrite, AFailedWriteLeavesNoFileAndSaysWhyOnOneLine) {
         {"the file size limit", "", false, 4096, "File too large"},
         {"the file size limit, over an earlier page", "", true, 4096, "File too large"},
     };
-    const ToolResult plain = RunTool({"trace", kTimeline});
+    const ToolResult plain = RunTool({"trace", TimelineLog()});
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         TestFolder folder;
@@ -548,7 +555,7 @@ TEST(TraceHtmlWrite, AFailedWriteLeavesNoFileAndSaysWhyOnOneLine) {
         if (row.earlier_page) std::ofstream(page) << "the earlier page\n";
         ToolStart start;
         start.file_size_limit = row.file_size_limit;
-        ToolProcess tool({"trace", kTimeline, "--html", page}, {}, start);
+        ToolProcess tool({"trace", TimelineLog(), "--html", page}, {}, start);
         const ToolResult r = tool.Finish();
         EXPECT_EQ(r.exit_code, 1);
         EXPECT_EQ(r.err, "zemril-gps: trace: cannot write '" + page + "': " + row.why + "\n");
@@ -562,13 +569,13 @@ TEST(TraceHtmlWrite, AFailedWriteLeavesNoFileAndSaysWhyOnOneLine) {
 }
 
 TEST(TraceHtmlWrite, AnHtmlOptionWithoutAFileIsAUsageError) {
-    TestFile log(ReadFile(kTimeline), ".log");
+    TestFile log(ReadFile(TimelineLog()), ".log");
     const std::vector<std::pair<std::vector<std::string>, std::string>> rows = {
-        {{"trace", kTimeline, "--html"},
+        {{"trace", TimelineLog(), "--html"},
          "--html needs a file name: the page goes to a file, the story to standard output"},
-        {{"trace", kTimeline, "--html", ""},
+        {{"trace", TimelineLog(), "--html", ""},
          "--html needs a file name: the page goes to a file, the story to standard output"},
-        {{"trace", kTimeline, "--html", "-"},
+        {{"trace", TimelineLog(), "--html", "-"},
          "--html needs a file name: the page goes to a file, the story to standard output"},
         {{"trace", log.path(), "--html", log.path()}, "--html would write over the log it reads"},
     };
@@ -578,7 +585,7 @@ TEST(TraceHtmlWrite, AnHtmlOptionWithoutAFileIsAUsageError) {
         EXPECT_EQ(r.err, "zemril-gps: trace: " + row.second + "\n");
         EXPECT_EQ(r.out, "");
     }
-    EXPECT_EQ(ReadFile(log.path()), ReadFile(kTimeline));
+    EXPECT_EQ(ReadFile(log.path()), ReadFile(TimelineLog()));
 }
 
 }  // namespace
