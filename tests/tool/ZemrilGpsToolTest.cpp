@@ -948,7 +948,8 @@ TEST(ZemrilGpsTool, TraceOnATerminalSaysItReadsStandardInput) {
                           0),
               0u)
         << r.err;
-    EXPECT_TRUE(Contains(r.err, "zemril-gps: trace: no Android log lines found: the input is empty"))
+    EXPECT_TRUE(
+        Contains(r.err, "zemril-gps: trace: no Android log lines found: the input is empty"))
         << r.err;
     EXPECT_EQ(r.out, "");
 }

@@ -114,7 +114,7 @@ class LogInput {
     int mFd = -1;
     bool mOwned = false;
     bool mSeekable = false;
-    std::string mHead;  // a descriptor's first bytes, read to tell what it is
+    std::string mHead;        // a descriptor's first bytes, read to tell what it is
     bool mHeadEnded = false;  // the descriptor ended within them
     size_t mPiece = kPiece;
 

@@ -91,7 +91,7 @@ class TraceReader {
     Mode mMode;
     InputCounts mInput;
     LineReader mLines;
-    LogLine mLine;  // the line being read, kept so that no line pays for a new one
+    LogLine mLine;                  // the line being read, kept so that no line pays for a new one
     std::deque<std::string> mHeld;  // text of held lines that points past them
     std::string mPartial;
     bool mCut = false;
@@ -132,8 +132,8 @@ class StreamScan {
     static LogTime TimeOf(std::string_view line);
 
     std::string mPartial;
-    std::string mLine;      // a line put together from two chunks
-    std::string mKept;      // the previous line, when its chunk is gone
+    std::string mLine;           // a line put together from two chunks
+    std::string mKept;           // the previous line, when its chunk is gone
     std::string_view mPrevious;  // the previous line: in the chunk, mLine or mKept
     LogTime mBefore;
     bool mAfterMarker = false;
