@@ -8,6 +8,11 @@
 // writes the logs into DIR (200 MB each by default), runs each command three times on
 // each, its output to a file of DIR, and prints the best time of each, their ratio and
 // trace's peak resident memory (from wait4's ru_maxrss). The logs are removed at the end.
+//
+// Then the page (--html) of a log of the library's lines alone, about 100,000 events (26 MB;
+// at most MEGABYTES): trace's time to write it and its size, and, where headless Chromium
+// is, the page's own figures, which its script keeps on its body: the script's time to its
+// first picture, and the time to draw the whole log and two seconds of it.
 
 #include <errno.h>
 #include <fcntl.h>
@@ -21,6 +26,10 @@
 #include <zemril-gps/GpsLogTexts.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -89,6 +98,87 @@ constexpr Case kCases[] = {
     {TraceLog::kOnlyOurs, "only the library's lines", "ours.txt"},
 };
 
+constexpr unsigned long long kPageMegabytes = 26;
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The value of the page's body attribute `name` in a document Chromium dumped, or "?".
+std::string PageFigure(const std::string& dom, const std::string& name) {
+    std::smatch m;
+    return std::regex_search(dom, m, std::regex(name + "=\"([^\"]*)\"")) ? m[1].str() : "?";
+}
+
+// The page of a log of the library's lines; false when it could not be written.
+bool MeasurePage(const std::string& tool, const std::string& dir, unsigned long long megabytes) {
+    const std::string log = dir + "/page.txt";
+    const std::string page = dir + "/page.html";
+    FILE* out = fopen(log.c_str(), "wb");
+    const bool written =
+        out != nullptr && zemril_bench::WriteTraceLog(TraceLog::kOnlyOurs, megabytes << 20, out);
+    if (out != nullptr) fclose(out);
+    if (!written) return false;
+    const Run trace = Best({tool, "trace", log, "--html", page}, dir + "/trace.out");
+    unlink(log.c_str());
+    if (!trace.ok) return false;
+    const std::string html = ReadAll(page);
+    size_t events = 0;
+    for (size_t at = html.find("{\"event\":"); at != std::string::npos;
+         at = html.find("{\"event\":", at + 1)) {
+        ++events;
+    }
+    printf("\n%-42s %8s %10s %10s\n", "page of only the library's lines", "events", "page",
+           "trace");
+    printf("%-42s %8zu %7.1f MB %8.3f s\n", "", events,
+           static_cast<double>(html.size()) / (1 << 20), trace.seconds);
+    // In the browser: the page's own figures, from its script's clock.
+    const std::string dom = dir + "/page.dom";
+    // Its standard error, a browser's chatter, is dropped.
+    std::vector<std::string> browser = {"sh",
+                                        "-c",
+                                        "exec \"$0\" \"$@\" 2>/dev/null",
+                                        "chromium",
+                                        "--headless",
+                                        "--disable-gpu",
+                                        "--no-first-run",
+                                        "--user-data-dir=" + dir + "/profile",
+                                        "--window-size=1000,800",
+                                        "--dump-dom"};
+    if (geteuid() == 0) browser.push_back("--no-sandbox");
+    printf("%-42s %14s %12s %12s\n", "in headless Chromium", "first picture", "whole log",
+           "2 s of it");
+    std::string figures[3];
+    bool shown = true;
+    for (const char* view : {"", "#span=0,2"}) {
+        browser.push_back("file://" + std::filesystem::absolute(page).string() + view);
+        const Run run = Measure(browser, dom);
+        browser.pop_back();
+        const std::string d = ReadAll(dom);
+        shown = shown && run.ok && PageFigure(d, "data-ready") == "yes";
+        if (view[0] == '\0') {
+            figures[0] = PageFigure(d, "data-ready-ms") + " ms";
+            figures[1] = PageFigure(d, "data-render-ms") + " ms";
+        } else {
+            figures[2] = PageFigure(d, "data-render-ms") + " ms";
+        }
+    }
+    if (shown) {
+        printf("%-42s %14s %12s %12s\n", "", figures[0].c_str(), figures[1].c_str(),
+               figures[2].c_str());
+    } else {
+        printf("  (no figures: headless Chromium is not installed, or did not show the page)\n");
+    }
+    unlink(dom.c_str());
+    unlink(page.c_str());
+    std::error_code ignored;
+    std::filesystem::remove_all(dir + "/profile", ignored);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -126,6 +216,10 @@ int main(int argc, char** argv) {
         printf("%-42s %5.0f MB %8.3f s %8.3f s %6.1fx %9.1f MB\n", c.name,
                static_cast<double>(st.st_size) / (1 << 20), grep.seconds, trace.seconds,
                trace.seconds / grep.seconds, static_cast<double>(trace.max_rss_kb) / 1024);
+    }
+    if (!MeasurePage(tool, dir, megabytes < kPageMegabytes ? megabytes : kPageMegabytes)) {
+        fprintf(stderr, "zemril_bench_trace: the page could not be written\n");
+        ok = false;
     }
     unlink((dir + "/grep.out").c_str());
     unlink((dir + "/trace.out").c_str());

@@ -35,6 +35,7 @@ set(cmake_only
     "zemril_tool_process"
     # trace's tests, which read the logs of the built tool's runs as child processes.
     "zemril_trace_tests"
+    "zemril_trace_html_tests"
     "zemril_decoy_client"
     "zemril_stand_in_client"
     # The library's tests' own client libraries, each put on the search path of the tests

@@ -8,6 +8,9 @@
 //   decide says why; the library's events are no more than its lines; and reading the
 //   input in two chunks, split anywhere, tells the same story as reading it whole, with
 //   nothing left waiting at the end;
+// - the page (HtmlReport.h) of that story, named by the input's first bytes: valid UTF-8,
+//   its data within its script element, which nothing in it can end (no '<' in it), and
+//   parsing back as JSON with an object per event;
 // - the input (LogInput): the same parts, text and failure whether it hands out its text
 //   in pieces of 64 KiB or of a few bytes, the text bounded by what the bytes can hold
 //   (decompressed text is read up to a bound); the census within the text;
@@ -35,6 +38,7 @@
 #include "Comparison.h"
 #include "EventText.h"
 #include "FuzzSupport.h"
+#include "HtmlReport.h"
 #include "InputCensus.h"
 #include "JsonReport.h"
 #include "JsonValue.h"
@@ -193,6 +197,53 @@ void CheckFiles(const TraceResult& whole) {
     ZEMRIL_FUZZ_CHECK(zemril_test::ParseJson(ComparisonJson(log, log), &comparison));
 }
 
+bool ValidUtf8(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        size_t n = c < 0x80                 ? 1
+                   : c >= 0xc2 && c <= 0xdf ? 2
+                   : c >= 0xe0 && c <= 0xef ? 3
+                   : c >= 0xf0 && c <= 0xf4 ? 4
+                                            : 0;
+        if (n == 0 || i + n > s.size()) return false;
+        for (size_t k = 1; k < n; ++k) {
+            if ((static_cast<unsigned char>(s[i + k]) & 0xc0) != 0x80) return false;
+        }
+        const unsigned char d = n > 1 ? static_cast<unsigned char>(s[i + 1]) : 0;
+        if ((c == 0xe0 && d < 0xa0) || (c == 0xed && d > 0x9f) || (c == 0xf0 && d < 0x90) ||
+            (c == 0xf4 && d > 0x8f)) {
+            return false;
+        }
+        i += n;
+    }
+    return true;
+}
+
+// The page of a story: valid UTF-8, its data inside its script element with nothing that
+// could end the element, and JSON with an object per event.
+void CheckPage(const TraceResult& story, std::string_view name) {
+    HtmlReport report;
+    for (const TraceEvent& e : story.events) report.Add(e);
+    const std::string page = report.Page(story.summary, story.input, name);
+    ZEMRIL_FUZZ_CHECK(ValidUtf8(page));
+    static constexpr char kStart[] = "<script type=\"application/json\" id=\"trace-data\">";
+    const size_t start = page.find(kStart);
+    ZEMRIL_FUZZ_CHECK(start != std::string::npos);
+    const size_t data = start + strlen(kStart);
+    const size_t end = page.find('<', data);
+    ZEMRIL_FUZZ_CHECK(end != std::string::npos && page.compare(end, 10, "</script>\n") == 0);
+    const std::string_view json(page.data() + data, end - data);
+    ZEMRIL_FUZZ_CHECK(json.find_first_of(">&") == std::string_view::npos);
+    ZEMRIL_FUZZ_CHECK(json.find("\xe2\x80\xa8") == std::string_view::npos &&
+                      json.find("\xe2\x80\xa9") == std::string_view::npos);
+    zemril_test::JsonValue root;
+    ZEMRIL_FUZZ_CHECK(zemril_test::ParseJson(std::string(json), &root));
+    const zemril_test::JsonValue* events = root.Find("events");
+    ZEMRIL_FUZZ_CHECK(events != nullptr && events->type == zemril_test::JsonValue::kArray &&
+                      events->items.size() == story.events.size());
+    ZEMRIL_FUZZ_CHECK(ScriptSafeJson(json) == json);
+}
+
 void CheckStory(const char* text, size_t size, const uint8_t* input) {
     const std::string_view all(text, size);
     const TraceResult whole = ReadTrace(all);
@@ -225,6 +276,7 @@ void CheckStory(const char* text, size_t size, const uint8_t* input) {
     ZEMRIL_FUZZ_CHECK(library_events <= s.ours);
     ZEMRIL_FUZZ_CHECK(!TraceSummaryText(whole.summary, s).empty());
     ZEMRIL_FUZZ_CHECK(TraceSummaryJson(whole.summary, s).front() == '{');
+    CheckPage(whole, std::string_view(text, size < 24 ? size : 24));
 
     // Split at a point the input chooses, the streams found as a file's are.
     const size_t split = size == 0 ? 0 : static_cast<size_t>(input[0]) * 131 % (size + 1);

@@ -93,8 +93,12 @@ ToolProcess::ToolProcess(const std::vector<std::string>& args, const std::vector
         for (int s : start.pending_signals) script += "kill -" + std::to_string(s) + " $$ && ";
         argv = {"/bin/sh", "-c", script + "exec \"$@\"", "sh"};
     }
-    for (const std::string& word : Words(ZEMRIL_TOOL_LAUNCHER)) argv.push_back(word);
-    argv.push_back(ZEMRIL_GPS_TOOL);
+    if (start.program.empty()) {
+        for (const std::string& word : Words(ZEMRIL_TOOL_LAUNCHER)) argv.push_back(word);
+        argv.push_back(ZEMRIL_GPS_TOOL);
+    } else {
+        argv.push_back(start.program);
+    }
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> envp = Environment(env);
     std::vector<char*> argv_p = Pointers(argv);

@@ -44,6 +44,9 @@ struct ToolStart {
     // As hold_output, with the pipe full before the tool starts, so that its first write to
     // standard output waits; what filled it is read first, as '.'s.
     bool full_output = false;
+    // A program to run in place of the tool, found on PATH and run as it is, never through
+    // the launcher: a host program such as the browser that loads trace's page.
+    std::string program;
 };
 
 class ToolProcess {

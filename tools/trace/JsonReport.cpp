@@ -127,7 +127,7 @@ class Json {
 
 const char* TraceEventKey(TraceEvent::Kind kind) { return KindKey(kind); }
 
-std::string JsonString(const std::string& text) {
+std::string JsonString(std::string_view text) {
     std::string out = "\"";
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text.data());
     for (size_t i = 0; i < text.size();) {
@@ -139,7 +139,7 @@ std::string JsonString(const std::string& text) {
         } else if (u < 0x20) {
             out += StringPrintf("\\u%04x", u);
         } else if (const size_t n = Utf8Length(bytes + i, text.size() - i)) {
-            out.append(text, i, n);
+            out.append(text.data() + i, n);
             i += n;
             continue;
         } else {

@@ -4,6 +4,7 @@
 // fields are described in docs/trace.md).
 
 #include <string>
+#include <string_view>
 
 #include "Summary.h"
 #include "TraceEvent.h"
@@ -15,7 +16,7 @@ std::string TraceEventJson(const TraceEvent& e);
 
 // `text` as a JSON string, quoted and escaped: valid JSON whatever its bytes, each byte
 // that is not part of valid UTF-8 written as U+FFFD.
-std::string JsonString(const std::string& text);
+std::string JsonString(std::string_view text);
 
 // The name the JSON gives an event's kind: "request", "clock-step".
 const char* TraceEventKey(TraceEvent::Kind kind);

@@ -76,6 +76,7 @@ TraceEvent Story::NewEvent(const StoryLine& l, const Process& p, TraceEvent::Kin
     e.part = l.part;
     e.line = l.line;
     e.time = l.time;
+    e.clock = l.key;
     e.boot = l.boot;
     e.pid = l.pid;
     e.tid = l.tid;
@@ -201,6 +202,7 @@ void Story::EndProcess(const ProcessKey& key, Process& p, TraceEvent::Reason rea
             e.part = p.last_part;
             e.line = p.last_line;
             e.time = p.last_time;
+            e.clock = p.last_clock;
             e.boot = std::get<0>(key);
             e.pid = std::get<1>(key);
             e.process = p.generation;
@@ -281,7 +283,10 @@ void Story::Library(const StoryLine& l) {
         p = next;
     }
     p.ours = true;
-    if (l.time.known()) p.last_time = l.time;
+    if (l.time.known()) {
+        p.last_time = l.time;
+        p.last_clock = l.key;
+    }
     p.last_part = l.part;
     p.last_line = l.line;
     Thread& t = ThreadOf(l, p);

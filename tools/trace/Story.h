@@ -94,6 +94,7 @@ class Story {
         bool pairing_lost = false;  // too many requests waited: responses go unpaired
         unsigned lost = 0;          // how often logd dropped its lines
         LogTime last_time;
+        double last_clock = 0;
         unsigned last_part = 0;
         size_t last_line = 0;
         std::deque<Outstanding> outstanding;

@@ -81,6 +81,11 @@ struct TraceEvent {
     size_t line = 0;      // input line of the event's first log line, 1 for the first
     size_t sequence = 0;  // its place in the story, in the order its first lines came
     LogTime time;
+    // Its time on its stream's running clock, in seconds: the log's time with the clock
+    // steps of its stream (kClockStep) undone, so that it goes on across them, as streams
+    // are merged by it. A line without a time has the last time of its stream; 0 when
+    // no line of its stream before it has one.
+    double clock = 0;
     int boot = 0;  // 0 for the log's last boot (or its only one), -1 for the one before
     long pid = 0;
     long tid = -1;  // -1 when the format carries no thread id

@@ -268,8 +268,8 @@ void TraceReader::Take(StoryLine l) {
         s->timed = true;
         s->last = l.time;
         l.key = Seconds(l.time) + s->offset;
-    } else if (!s->lines.empty()) {
-        l.key = s->lines.back().key;
+    } else if (s->timed) {
+        l.key = Seconds(s->last) + s->offset;
     }
     if (mMode == kMerge) {
         // Held past its line: what a frame names is kept with the reader.

@@ -27,6 +27,7 @@
 #include "Commands.h"
 #include "Comparison.h"
 #include "EventText.h"
+#include "HtmlReport.h"
 #include "InputCensus.h"
 #include "Interrupts.h"
 #include "JsonReport.h"
@@ -59,7 +60,7 @@ constexpr unsigned long long kMaxSettleMs = 3600000;
 const char kTraceHelp[] =
     "usage: zemril-gps trace [FILE] [--json] [--id ID[,ID...]] [--pid PID]\n"
     "                        [--since TIME] [--until TIME] [--anomalies] [--settle MS]\n"
-    "                        [--perfetto FILE] [--scenario FILE [--payload HEX]]\n"
+    "                        [--html FILE] [--perfetto FILE] [--scenario FILE [--payload HEX]]\n"
     "       zemril-gps trace A --against B [--json] [--id ...] [--pid ...] [--since ...]\n"
     "\n"
     "Reads an Android log from FILE (standard input when none or -) and prints what\n"
@@ -84,6 +85,8 @@ const char kTraceHelp[] =
     "  --until TIME   only the events up to TIME\n"
     "  --anomalies    only the anomalies\n"
     "  --settle MS    read as it comes: tell an event undecided after MS ms (2000)\n"
+    "  --html FILE    also write the story as one page for a browser: a lane per\n"
+    "                 thread on a time axis, the anomalies, a legend, the table per id\n"
     "  --perfetto FILE  also write the events selected to FILE as a trace-event file,\n"
     "                 for Perfetto's UI (ui.perfetto.dev) or chrome://tracing\n"
     "  --scenario FILE  also write one process's indications to FILE as a scenario the\n"
@@ -109,6 +112,8 @@ bool Stopped() { return InterruptSignal() != 0 || StandardOutput() != OutputStat
 // The files trace writes beside its story, of the events selected, once the log is read
 // (or Ctrl-C stopped it): each whole or not at all (ReportFile.h).
 struct TraceFiles {
+    const char* html = nullptr;  // --html FILE
+    zemril_trace::HtmlReport page;
     const char* perfetto = nullptr;  // --perfetto FILE
     zemril_trace::PerfettoTrace trace;
     const char* scenario = nullptr;  // --scenario FILE
@@ -116,13 +121,21 @@ struct TraceFiles {
     zemril_trace::ScenarioWriter scenario_writer;
 
     void Add(const TraceEvent& e, bool selected) {
+        if (html != nullptr && selected) page.Add(e);
         if (perfetto != nullptr && selected) trace.Add(e);
         if (scenario != nullptr) scenario_writer.Add(e, selected);
     }
-    // False, with the reason on standard error, when a file could not be written.
-    bool Write() const {
+    // False, with the reason on standard error, when a file could not be written. The page
+    // shows the summary of the events selected, and what the input was like.
+    bool Write(const Summary& summary, const InputCounts& input) const {
         std::string error;
         bool written = true;
+        if (html != nullptr &&
+            !zemril_trace::WriteReportFile(
+                html, page.Page(summary, input, scenario_options.log_name), &error)) {
+            fprintf(stderr, "zemril-gps: trace: %s\n", error.c_str());
+            written = false;
+        }
         if (perfetto != nullptr && !zemril_trace::WriteReportFile(perfetto, trace.Json(), &error)) {
             fprintf(stderr, "zemril-gps: trace: %s\n", error.c_str());
             written = false;
@@ -170,7 +183,10 @@ class Output {
         input.by_text = mInput.by_text;
         Write(mJson ? zemril_trace::TraceSummaryJson(mSummary, input) + "\n"
                     : zemril_trace::TraceSummaryText(mSummary, input));
+        mInput = input;
     }
+    // The files asked for, of what was told; false once a failure was said.
+    bool WriteFiles() const { return mFiles == nullptr || mFiles->Write(mSummary, mInput); }
 
   private:
     static void Write(const std::string& text) { PrintText(text.c_str()); }
@@ -337,6 +353,16 @@ int RunAgainst(const char* a_path, const char* b_path, const Selection& selectio
     return kExitOk;
 }
 
+// Whether a file trace writes would replace the log: the same file, by its device and
+// inode.
+bool WouldWriteOverInput(const char* file, const char* path) {
+    struct stat a = {}, b = {};
+    const bool from_stdin = path == nullptr || strcmp(path, "-") == 0;
+    if (stat(file, &a) != 0) return false;
+    if (from_stdin ? fstat(STDIN_FILENO, &b) != 0 : stat(path, &b) != 0) return false;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 }  // namespace
 
 int RunTrace(int argc, char** argv) {
@@ -382,6 +408,13 @@ int RunTrace(int argc, char** argv) {
             if (!OptionValue(kCommand, argc, argv, &i, 0, kMaxSettleMs, &settle_ms, &exit_code)) {
                 return exit_code;
             }
+        } else if (strcmp(word, "--html") == 0) {
+            if (!has_value || argv[i + 1][0] == '\0' || strcmp(argv[i + 1], "-") == 0) {
+                return UsageError(kCommand,
+                                  "--html needs a file name: the page goes to a file, the story "
+                                  "to standard output");
+            }
+            files.html = argv[++i];
         } else if (strcmp(word, "--perfetto") == 0 || strcmp(word, "--scenario") == 0) {
             if (!has_value || IsOption(argv[i + 1]) || argv[i + 1][0] == '\0') {
                 return UsageError(kCommand, "%s needs a file name, such as %s", word,
@@ -419,10 +452,19 @@ int RunTrace(int argc, char** argv) {
     if (files.scenario_options.payload_given && files.scenario == nullptr) {
         return UsageError(kCommand, "--payload goes with --scenario FILE");
     }
-    if (against != nullptr && (files.perfetto != nullptr || files.scenario != nullptr)) {
+    if (against != nullptr &&
+        (files.html != nullptr || files.perfetto != nullptr || files.scenario != nullptr)) {
         return UsageError(kCommand,
-                          "--against compares two logs; --perfetto and --scenario write a file "
-                          "of one");
+                          "--against compares two logs; --html, --perfetto and --scenario write a "
+                          "file of one");
+    }
+    for (const char* file : {files.html, files.perfetto, files.scenario}) {
+        if (file != nullptr && WouldWriteOverInput(file, path)) {
+            return UsageError(kCommand, "%s would write over the log it reads",
+                              file == files.html       ? "--html"
+                              : file == files.perfetto ? "--perfetto"
+                                                       : "--scenario");
+        }
     }
 
     const bool from_stdin = path == nullptr || strcmp(path, "-") == 0;
@@ -464,7 +506,7 @@ int RunTrace(int argc, char** argv) {
     if (StandardOutput() != OutputState::kOk) return kExitFailed;
     if (InterruptSignal() != 0) {
         out.Totals(reader.input());
-        if (!files.Write()) return kExitFailed;
+        if (!out.WriteFiles()) return kExitFailed;
         fprintf(stderr, "zemril-gps: trace: interrupted: %zu events not decided yet\n",
                 reader.held());
         return InterruptExitCode();
@@ -479,7 +521,7 @@ int RunTrace(int argc, char** argv) {
     }
     out.Header();
     out.Totals(counts);
-    if (StandardOutput() != OutputState::kOk || !files.Write()) return kExitFailed;
+    if (StandardOutput() != OutputState::kOk || !out.WriteFiles()) return kExitFailed;
     return kExitOk;
 }
 
