@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "BugReportSections.h"
+#include "lines/BugReportSections.h"
 
 using namespace zemril_trace;
 

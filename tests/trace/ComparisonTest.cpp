@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "Comparison.h"
 #include "JsonValue.h"
 #include "StringPrintf.h"
 #include "TestFile.h"
 #include "ToolProcess.h"
-#include "TraceReader.h"
 #include "TraceTestFiles.h"
+#include "report/Comparison.h"
+#include "story/TraceReader.h"
 
 using namespace zemril_test;
 using zemril_common::StringPrintf;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "EventText.h"
-#include "LogLine.h"
+#include "lines/LineReader.h"
+#include "story/EventText.h"
 
 using namespace zemril_trace;
 

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "ArchiveWriter.h"
-#include "InputCensus.h"
-#include "LogInput.h"
 #include "TestFile.h"
 #include "ToolProcess.h"
-#include "TraceReader.h"
+#include "input/InputCensus.h"
+#include "input/LogInput.h"
+#include "story/TraceReader.h"
 
 using namespace zemril_trace;
 using zemril_test::ArchiveFile;

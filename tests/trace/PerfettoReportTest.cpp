@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "JsonValue.h"
-#include "PerfettoReport.h"
 #include "StringPrintf.h"
 #include "TestFile.h"
 #include "ToolProcess.h"
-#include "TraceReader.h"
 #include "TraceTestFiles.h"
+#include "report/PerfettoReport.h"
+#include "story/TraceReader.h"
 
 using namespace zemril_test;
 using zemril_common::StringPrintf;

@@ -15,12 +15,12 @@
 
 #include "Emulator.h"
 #include "RecordedTimes.h"
-#include "ScenarioReport.h"
 #include "StringPrintf.h"
 #include "TestFile.h"
 #include "ToolProcess.h"
-#include "TraceReader.h"
 #include "TraceTestFiles.h"
+#include "report/ScenarioReport.h"
+#include "story/TraceReader.h"
 
 using namespace zemril_test;
 using zemril_common::StringPrintf;

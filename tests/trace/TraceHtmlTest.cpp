@@ -27,9 +27,9 @@
 #include <string>
 #include <vector>
 
-#include "HtmlReport.h"
 #include "TestFile.h"
 #include "ToolProcess.h"
+#include "report/HtmlReport.h"
 
 using namespace zemril_test;
 

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "EventText.h"
-#include "JsonReport.h"
-#include "LibraryTexts.h"
-#include "TextReport.h"
 #include "Told.h"
-#include "TraceReader.h"
+#include "lines/LibraryTexts.h"
+#include "report/JsonReport.h"
+#include "report/TextReport.h"
+#include "story/EventText.h"
+#include "story/TraceReader.h"
 
 using namespace zemril_trace;
 using zemril_test::Told;

@@ -27,13 +27,13 @@
 #include <vector>
 
 #include "Emulator.h"
-#include "EventText.h"
-#include "JsonReport.h"
 #include "RunTogether.h"
 #include "TestFile.h"
-#include "TextReport.h"
 #include "ToolProcess.h"
-#include "TraceReader.h"
+#include "report/JsonReport.h"
+#include "report/TextReport.h"
+#include "story/EventText.h"
+#include "story/TraceReader.h"
 
 using namespace zemril_test;
 

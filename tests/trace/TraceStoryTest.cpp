@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "EventText.h"
-#include "TextReport.h"
 #include "Told.h"
-#include "TraceReader.h"
+#include "report/TextReport.h"
+#include "story/EventText.h"
+#include "story/TraceReader.h"
 
 using namespace zemril_trace;
 using zemril_test::Told;

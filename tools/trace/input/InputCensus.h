@@ -7,7 +7,7 @@
 #include <string>
 
 #include "LogInput.h"
-#include "LogLine.h"
+#include "lines/LogLine.h"
 
 namespace zemril_trace {
 

@@ -6,9 +6,9 @@
 #include <map>
 #include <set>
 
-#include "EventText.h"
 #include "JsonReport.h"
 #include "StringPrintf.h"
+#include "story/EventText.h"
 
 namespace zemril_trace {
 

@@ -1,5 +1,7 @@
 #include "Summary.h"
 
+#include <zemril-gps/ZEMRilGps.h>
+
 #include <algorithm>
 
 #include "EventText.h"
@@ -16,6 +18,14 @@ double IdCounts::MedianLatency() const {
 
 double IdCounts::MaxLatency() const {
     return latencies.empty() ? -1 : *std::max_element(latencies.begin(), latencies.end());
+}
+
+std::string IdName(unsigned int id, const IdCounts& c) {
+    if (const char* name = RequestName(id)) return name;
+    if (const zemril_gps::IndicationRow* row = zemril_gps::FindIndication(id)) return row->name;
+    const bool indicated =
+        c.forwarded + c.decoded + c.dropped + c.unknown + c.undecided_indications > 0;
+    return indicated ? "(outside the catalogue)" : "(RequestAGPS)";
 }
 
 void Summary::Add(const TraceEvent& e) {

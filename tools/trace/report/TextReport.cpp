@@ -1,7 +1,7 @@
 #include "TextReport.h"
 
-#include "EventText.h"
 #include "StringPrintf.h"
+#include "story/EventText.h"
 
 namespace zemril_trace {
 

@@ -40,6 +40,10 @@ struct IdCounts {
     double MaxLatency() const;
 };
 
+// What an id of the summary is called: a named request's name, an indication's, or what
+// kind of id it is.
+std::string IdName(unsigned int id, const IdCounts& c);
+
 // What the anomalies of one group share: their kind, whether their id is known, the id,
 // their outcome, why the log does not decide it, and a binding's step.
 using AnomalyKey = std::tuple<int, bool, unsigned, int, int, int>;

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "LogLine.h"
+#include "lines/LogLine.h"
 
 namespace zemril_trace {
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "Summary.h"
-#include "TraceEvent.h"
+#include "story/Summary.h"
+#include "story/TraceEvent.h"
 
 namespace zemril_trace {
 

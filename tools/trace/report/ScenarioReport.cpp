@@ -7,11 +7,11 @@
 #include <map>
 #include <tuple>
 
-#include "EventText.h"
 #include "HexCodec.h"
 #include "ScenarioLanguage.h"
 #include "StringPrintf.h"
 #include "TraceClock.h"
+#include "story/EventText.h"
 
 namespace zemril_trace {
 

@@ -14,10 +14,10 @@
 #include <tuple>
 #include <vector>
 
-#include "LibraryTexts.h"
-#include "PlatformLines.h"
 #include "Timeline.h"
 #include "TraceEvent.h"
+#include "lines/LibraryTexts.h"
+#include "lines/PlatformLines.h"
 
 namespace zemril_trace {
 

@@ -3,8 +3,8 @@
 #include <math.h>
 #include <zemril-gps/ZEMRilGps.h>
 
-#include "EventText.h"
 #include "StringPrintf.h"
+#include "story/EventText.h"
 
 namespace zemril_trace {
 

@@ -16,8 +16,8 @@
 
 #include <stdint.h>
 
-#include "LogTime.h"
-#include "TraceEvent.h"
+#include "lines/LogTime.h"
+#include "story/TraceEvent.h"
 
 namespace zemril_trace {
 

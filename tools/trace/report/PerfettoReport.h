@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "TraceEvent.h"
+#include "story/TraceEvent.h"
 
 namespace zemril_trace {
 

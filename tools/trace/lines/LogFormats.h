@@ -1,7 +1,7 @@
 #pragma once
 
 // The readers of each of logcat's line formats and the host liblog's: the line layer's
-// parsers, which LineReader (LogLine.h) puts together. A reader fills the line's fields
+// parsers, which LineReader (LineReader.h) puts together. A reader fills the line's fields
 // and tells nothing of whose line it is.
 
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "TraceClock.h"
 
-#include "TraceReader.h"
+#include "story/TraceReader.h"
 
 namespace zemril_trace {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "LineCursor.h"
+#include "lines/LineCursor.h"
 
 namespace zemril_trace {
 namespace {

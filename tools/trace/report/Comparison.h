@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Summary.h"
+#include "story/Summary.h"
 
 namespace zemril_trace {
 

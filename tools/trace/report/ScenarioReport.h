@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "TraceEvent.h"
+#include "story/TraceEvent.h"
 
 namespace zemril_trace {
 

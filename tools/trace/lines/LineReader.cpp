@@ -3,17 +3,13 @@
 // whether a line is the library's. Only a line that reads in no format is searched for the
 // library's tags, to tell a damaged line of the library's from text that quotes them.
 
-#include "LogLine.h"
+#include "LineReader.h"
 
 #include "LineGlance.h"
 #include "LogFormats.h"
 
 namespace zemril_trace {
 namespace {
-
-constexpr const char* kFormatNames[kLogFormatCount] = {
-    "threadtime", "time", "brief", "process", "tag", "thread", "raw", "long", "host",
-};
 
 // Every field back to "not given", field by field: a line's reset is on every line's path,
 // and a copy of a whole default line costs more than these few stores.
@@ -87,29 +83,6 @@ bool ReadFormatted(std::string_view line, LogLine* out) {
 }
 
 }  // namespace
-
-const char* LogFormatName(LogFormat format) {
-    const size_t i = static_cast<size_t>(format);
-    return i < kLogFormatCount ? kFormatNames[i] : "unknown";
-}
-
-unsigned long long LineCensus::Tagged() const {
-    unsigned long long n = 0;
-    for (size_t i = 0; i < kLogFormatCount; ++i) {
-        const LogFormat f = static_cast<LogFormat>(i);
-        if (f != LogFormat::kThread && f != LogFormat::kRaw) n += formats[i];
-    }
-    return n;
-}
-
-void LineCensus::Add(const LineCensus& o) {
-    lines += o.lines;
-    for (size_t i = 0; i < kLogFormatCount; ++i) formats[i] += o.formats[i];
-    ours += o.ours;
-    malformed += o.malformed;
-    untagged += o.untagged;
-    text += o.text;
-}
 
 LineKind ReadLogLine(std::string_view text, LogLine* out) {
     const std::string_view line = WithoutLeadingColor(text);

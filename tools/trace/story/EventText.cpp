@@ -174,14 +174,6 @@ std::string Pointer(const TraceEvent& e) {
                : StringPrintf("0x%llx", static_cast<unsigned long long>(e.pointer));
 }
 
-std::string IdName(unsigned int id, const IdCounts& c) {
-    if (const char* name = RequestName(id)) return name;
-    if (const zemril_gps::IndicationRow* row = zemril_gps::FindIndication(id)) return row->name;
-    const bool indicated =
-        c.forwarded + c.decoded + c.dropped + c.unknown + c.undecided_indications > 0;
-    return indicated ? "(outside the catalogue)" : "(RequestAGPS)";
-}
-
 std::string TraceTime(const LogTime& t) {
     if (!t.known()) return "-";
     if (t.kind != LogTime::kCalendar) {

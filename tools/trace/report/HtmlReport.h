@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "Summary.h"
-#include "TraceEvent.h"
+#include "story/Summary.h"
+#include "story/TraceEvent.h"
 
 namespace zemril_trace {
 

@@ -21,12 +21,12 @@
 #include <string_view>
 #include <vector>
 
-#include "LibraryTexts.h"
-#include "LogLine.h"
 #include "Story.h"
 #include "Summary.h"
 #include "Timeline.h"
 #include "TraceEvent.h"
+#include "lines/LibraryTexts.h"
+#include "lines/LineReader.h"
 
 namespace zemril_trace {
 

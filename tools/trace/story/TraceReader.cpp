@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "BugReportSections.h"
-#include "LogFormats.h"
-#include "LogLine.h"
-#include "PlatformLines.h"
+#include "lines/BugReportSections.h"
+#include "lines/LogFormats.h"
+#include "lines/LogLine.h"
+#include "lines/PlatformLines.h"
 
 namespace zemril_trace {
 namespace {

@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "Summary.h"
 #include "TraceEvent.h"
 
 namespace zemril_trace {
@@ -34,10 +33,6 @@ std::string Duration(double seconds);
 
 // The name of a named request's id, or null.
 const char* RequestName(unsigned int id);
-
-// What an id of the summary is called: a named request's name, an indication's, or what
-// kind of id it is.
-std::string IdName(unsigned int id, const IdCounts& c);
 
 // A registered callback's address as the log shows it: "(nil)" or "0x...".
 std::string Pointer(const TraceEvent& e);

@@ -8,10 +8,10 @@
 #include <tuple>
 #include <utility>
 
-#include "EventText.h"
 #include "JsonReport.h"
 #include "StringPrintf.h"
 #include "TraceClock.h"
+#include "story/EventText.h"
 
 namespace zemril_trace {
 
