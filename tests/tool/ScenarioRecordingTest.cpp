@@ -8,14 +8,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "Recording.h"
+#include "TestFile.h"
 #include "ZemuScenario.h"
 
+using zemril_test::ReadFile;
 using zemril_tool::Event;
 using zemril_tool::ScenarioRecording;
 
@@ -49,11 +49,19 @@ std::vector<unsigned char> Bytes(size_t n, unsigned int seed) {
     return out;
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+// Records the events into a new file at `path`, as listen does from its registration on,
+// with what the recording says on standard error in *err; false, with why in *err, when
+// the file cannot be made.
+bool RecordAll(ScenarioRecording* recording, const std::string& path,
+               ScenarioRecording::Clock::time_point registered, const std::vector<Event>& events,
+               std::string* err) {
+    if (!recording->Create(path.c_str(), err)) return false;
+    recording->Start(registered);
+    ::testing::internal::CaptureStderr();
+    for (const Event& e : events) recording->Record(e);
+    *err = ::testing::internal::GetCapturedStderr();
+    recording->Finish(nullptr);
+    return true;
 }
 
 TEST(ScenarioRecording, WritesOnlyWhatTheScenarioLanguageHoldsAndNotesTheRest) {
@@ -105,14 +113,9 @@ TEST(ScenarioRecording, WritesOnlyWhatTheScenarioLanguageHoldsAndNotesTheRest) {
             events.push_back(e);
         }
 
-        std::string error;
         ScenarioRecording recording;
-        ASSERT_TRUE(recording.Create(path.c_str(), &error)) << error;
-        recording.Start(registered);
-        ::testing::internal::CaptureStderr();
-        for (const Event& e : events) recording.Record(e);
-        const std::string err = ::testing::internal::GetCapturedStderr();
-        recording.Finish(nullptr);
+        std::string err;
+        ASSERT_TRUE(RecordAll(&recording, path, registered, events, &err)) << err;
         EXPECT_EQ(recording.Complete(), c.notes.empty());
         EXPECT_EQ(recording.recorded(), c.kept.size());
         const std::string text = ReadFile(path);
@@ -169,14 +172,9 @@ TEST(ScenarioRecording, NotesWhatWasDroppedRightAfterTheIndicationBeforeIt) {
     }
     events[1].dropped_after = 3;
 
-    std::string error;
     ScenarioRecording recording;
-    ASSERT_TRUE(recording.Create(path.c_str(), &error)) << error;
-    recording.Start(registered);
-    ::testing::internal::CaptureStderr();
-    for (const Event& e : events) recording.Record(e);
-    const std::string err = ::testing::internal::GetCapturedStderr();
-    recording.Finish(nullptr);
+    std::string err;
+    ASSERT_TRUE(RecordAll(&recording, path, registered, events, &err)) << err;
     const std::string text = ReadFile(path);
     unlink(path.c_str());
 

@@ -42,13 +42,6 @@ constexpr std::chrono::seconds kBrowserPatience{180};
 // lines and a clock step.
 std::string TimelineLog() { return std::string(ZEMRIL_TRACE_DATA) + "/timeline.txt"; }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // A folder of the test's own, removed with everything in it when the test ends.
 class TestFolder {
   public:

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "TestFile.h"
 #include "Told.h"
 #include "lines/LibraryTexts.h"
 #include "report/JsonReport.h"
@@ -24,10 +25,7 @@ using zemril_test::Told;
 namespace {
 
 std::string ReadFixture(const std::string& name) {
-    std::ifstream in(std::string(ZEMRIL_TRACE_DATA) + "/" + name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return zemril_test::ReadFile(std::string(ZEMRIL_TRACE_DATA) + "/" + name);
 }
 
 // The events' words; where a response tells the line of its request, which differs from

@@ -302,11 +302,9 @@ class StderrToFile {
             close(mSaved);
             mSaved = -1;
         }
-        std::ifstream in(mPath, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
+        const std::string text = zemril_test::ReadFile(mPath);
         unlink(mPath.c_str());
-        return text.str();
+        return text;
     }
 
   private:

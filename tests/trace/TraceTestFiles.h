@@ -1,13 +1,13 @@
 #pragma once
 
-// What trace's tests that run the built tool share: the search paths they run it with,
-// the hand-written logs of data/, and reading back what it wrote.
+// What trace's tests that run the built tool share: the search paths they run it with and
+// the hand-written logs of data/; TestFile.h reads back what it wrote.
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "TestFile.h"
 
 namespace zemril_test {
 
@@ -25,14 +25,6 @@ inline std::string LibraryPath(const std::string& client) {
 // A log of data/.
 inline std::string DataFile(const std::string& name) {
     return std::string(ZEMRIL_TRACE_DATA) + "/" + name;
-}
-
-// The whole of a file; empty when it cannot be read.
-inline std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 }  // namespace zemril_test
