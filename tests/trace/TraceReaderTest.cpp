@@ -345,6 +345,35 @@ const TraceEvent* EventAt(const TraceResult& r, TraceEvent::Kind kind, size_t li
 
 std::string JsonOf(const TraceEvent* e) { return e != nullptr ? TraceEventJson(*e) : "none"; }
 
+// The modem's lengths are unsigned long as logged: past 2^63 - 1 they are read, told and
+// written to JSON as they stand, not clamped to the largest signed value.
+TEST(TraceReader, LengthsAreTheUnsigned64BitValuesLogged) {
+    const TraceResult r = ReadTrace(
+        "12-30 06:28:47.040  1303  1320 I LibZEMRil-Gps: ZEMRilClient__OnUnsolicitedResponse() "
+        "msgId(4006), data(0x0x7b4c001020), length(18446744073709551615)\n"
+        "12-30 06:28:47.040  1303  1320 I LibZEMRil-Gps: ZEMRilClient__OnUnsolicitedResponse() "
+        "RILC_UNSOL_GPS_LPP_REQUEST_CAPABILITIES = 4006\n"
+        "12-30 06:28:47.053  1303  1320 I LibZEMRil-Gps: ZEMRilClient_OnResponse(msgId(209), "
+        "status(0), data(0x0x7b4c003000), length(9223372036854775808), channel(1)++\n"
+        "12-30 06:28:47.053  1303  1320 I LibZEMRil-Gps: ZEMRilClient_OnResponse() Unkonwn "
+        "msgId = 209\n");
+    const TraceEvent* indication = EventAt(r, TraceEvent::kIndication, 1);
+    const TraceEvent* response = EventAt(r, TraceEvent::kResponse, 3);
+    ASSERT_NE(indication, nullptr);
+    ASSERT_NE(response, nullptr);
+    EXPECT_EQ(indication->size, 18446744073709551615ull);
+    EXPECT_EQ(response->size, 9223372036854775808ull);
+    EXPECT_NE(DescribeTraceEvent(*indication).find(", 18446744073709551615 bytes: forwarded"),
+              std::string::npos)
+        << DescribeTraceEvent(*indication);
+    EXPECT_NE(DescribeTraceEvent(*response).find("9223372036854775808 bytes"), std::string::npos)
+        << DescribeTraceEvent(*response);
+    EXPECT_NE(JsonOf(indication).find("\"length\":18446744073709551615,"), std::string::npos)
+        << JsonOf(indication);
+    EXPECT_NE(JsonOf(response).find("\"length\":9223372036854775808,"), std::string::npos)
+        << JsonOf(response);
+}
+
 TEST(TraceReader, JsonCarriesTheDocumentedFields) {
     const TraceResult r = ReadTrace(ReadFixture("threadtime.txt"));
     ASSERT_EQ(r.events.size(), FixtureStory().size());
