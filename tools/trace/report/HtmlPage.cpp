@@ -1111,7 +1111,7 @@ function legendButton(parent, key, words, swatch, count, extra) {
   const notes = [];
   notes.push(summary.lines + ' lines read, ' + summary.library_lines + " of the library's understood, " +
              summary.unparsed + ' not.');
-  if (summary.matched_by_order) notes.push('Some lines carry no thread id: their outcomes are matched by order within each process, not by thread.');
+  if (summary.matched_by_order) notes.push('Some lines carry no thread id: their outcomes are matched by order within each process (within the whole log where lines carry no process id either), not by thread.');
   if (summary.by_text) notes.push("Some lines carry no tag: they are taken for the library's by their text alone.");
   if (summary.parts && summary.parts.length > 1) notes.push('Parts: ' + summary.parts.map((p, k) => 'part ' + k + ' ' + p).join(', ') + '.');
   if (summary.duplicates > 0) notes.push(summary.duplicates + ' lines found in two parts read once.');

@@ -36,8 +36,9 @@ std::string TraceHeader(const InputCounts& input, bool columns) {
     std::string out;
     if (input.by_order) {
         out +=
-            "note: some lines carry no thread id (logcat's time or brief format): their\n"
-            "outcomes are matched by order within each process, not by thread\n\n";
+            "note: some lines carry no thread id (logcat's time, brief, process or tag\n"
+            "format): their outcomes are matched by order within each process (within the\n"
+            "whole log where lines carry no process id either), not by thread\n\n";
     }
     if (input.by_text) {
         out +=
