@@ -42,22 +42,21 @@ class EventQueue {
 
     // Adds the event make() builds, counted as `bytes`, unless that would take the queue
     // past its bounds: then make() is not called, the drop is counted with the event held
-    // last, and false is returned. An empty queue takes any one event, so a drop always
-    // has an event to be counted with. make() runs under the queue's lock.
+    // last. An empty queue takes any one event, so a drop always has an event to be
+    // counted with. make() runs under the queue's lock.
     template <typename Make>
-    bool Offer(size_t bytes, Make make) {
+    void Offer(size_t bytes, Make make) {
         {
             std::lock_guard<std::mutex> guard(mLock);
             if (!mEntries.empty() && (mEntries.size() >= mMaxEvents || mHeldBytes > mMaxBytes ||
                                       bytes > mMaxBytes - mHeldBytes)) {
                 ++mEntries.back().dropped_after;
-                return false;
+                return;
             }
             mEntries.push_back({make(), bytes, 0});
             mHeldBytes += bytes;
         }
         mArrived.notify_all();
-        return true;
     }
 
     // Takes the first event into *out, waiting at most `timeout` for one. Returns false
@@ -90,19 +89,13 @@ class EventQueue {
         });
     }
 
-    // Takes every event queued so far, oldest first, without waiting. *dropped, when given,
-    // is the number of events dropped after them.
-    std::vector<Event> TakeAll(size_t* dropped = nullptr) {
+    // Takes every event queued so far, oldest first, without waiting.
+    std::vector<Event> TakeAll() {
         std::lock_guard<std::mutex> guard(mLock);
         std::vector<Event> out;
-        size_t lost = 0;
-        for (Entry& e : mEntries) {
-            out.push_back(std::move(e.event));
-            lost += e.dropped_after;
-        }
+        for (Entry& e : mEntries) out.push_back(std::move(e.event));
         mEntries.clear();
         mHeldBytes = 0;
-        if (dropped != nullptr) *dropped = lost;
         return out;
     }
 

@@ -259,7 +259,7 @@ int Demo::Run() {
     } else {
         Print("\ndemo: stopped: that step did not go as the built-in scenario says\n");
     }
-    return ExitCode(went ? kExitOk : kExitFailed);
+    return went ? kExitOk : kExitFailed;
 }
 
 }  // namespace
@@ -277,12 +277,12 @@ int RunDemo(int argc, char** argv) {
                 "zemril-gps: demo: needs the emulated modem playing its built-in scenario: "
                 "%s\n",
                 why_not.c_str());
-        return ExitCode(kExitFailed);
+        return kExitFailed;
     }
     // From the open on, an interrupt closes the connection.
     DeferInterrupts();
     GpsLibrary gps;
-    if (!LoadOrReport(&gps)) return ExitCode(kExitFailed);
+    if (!LoadOrReport(&gps)) return kExitFailed;
     if (InterruptSignal() != 0) return InterruptExitCode();
     return Demo(gps).Run();
 }

@@ -52,7 +52,7 @@ bool NextEvent(Event* out, long timeout_ms) {
     return true;
 }
 
-std::vector<Event> TakeEvents(size_t* dropped) { return Q().TakeAll(dropped); }
+std::vector<Event> TakeEvents() { return Q().TakeAll(); }
 
 void OnResponse(unsigned int msgId, int status, void* data, unsigned long length,
                 unsigned int channel) {

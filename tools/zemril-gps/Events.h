@@ -39,9 +39,8 @@ struct Event {
 // when none came in time.
 bool NextEvent(Event* out, long timeout_ms);
 
-// The events queued so far, taken without waiting; *dropped, when given, is the number of
-// indications dropped after them.
-std::vector<Event> TakeEvents(size_t* dropped = nullptr);
+// The events queued so far, taken without waiting.
+std::vector<Event> TakeEvents();
 
 // The ResponseCallback and the indication callback the tool hands to the library.
 void OnResponse(unsigned int msgId, int status, void* data, unsigned long length,

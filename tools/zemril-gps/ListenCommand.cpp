@@ -127,8 +127,7 @@ int RunListen(int argc, char** argv) {
     if (record != nullptr) {
         std::string error;
         if (!recording.Create(record, &error)) {
-            return ExitCode(
-                UsageError(kCommand, "--record '%s' %s", Quote(record).c_str(), error.c_str()));
+            return UsageError(kCommand, "--record '%s' %s", Quote(record).c_str(), error.c_str());
         }
     }
 
@@ -183,7 +182,7 @@ int RunListen(int argc, char** argv) {
     }
     recording.Finish(HowItStopped(), unshown, unshown_dropped);
     if (dropped > 0 || !recording.Complete()) exit_code = kExitFailed;
-    return ExitCode(exit_code);
+    return exit_code;
 }
 
 }  // namespace zemril_tool

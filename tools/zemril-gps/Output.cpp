@@ -59,11 +59,7 @@ OutputState StandardOutput() {
 }
 
 int EndOutput(int exit_code) {
-    if (gFailed == 0) {
-        const LibraryCall marked("writing standard output");
-        errno = 0;
-        Check(fflush(stdout) == 0 ? 0 : -1);
-    }
+    FlushOutput();
     SettleInterrupts();
     if (InterruptSignal() != 0) return InterruptExitCode();
     switch (StandardOutput()) {

@@ -155,7 +155,7 @@ bool ScenarioRecording::Create(const char* path, std::string* error) {
     if (header != Written::kWhole) {
         *error = std::string("cannot be written: ") +
                  (failed == EFBIG && mSizeLimit != std::numeric_limits<off_t>::max()
-                      ? "the file size limit of " + Plural(mSizeLimit, "byte", "bytes") +
+                      ? "the file size limit of " + ByteCount(static_cast<uint64_t>(mSizeLimit)) +
                             " leaves no room for a recording"
                       : strerror(failed));
         Close();
@@ -248,6 +248,10 @@ void ScenarioRecording::Finish(const char* how, size_t left, size_t left_dropped
     mMissed += left + left_dropped;
     // Stopped on a write that failed: its note is the last line.
     if (mFd < 0) return;
+    End(how, left, left_dropped);
+}
+
+void ScenarioRecording::End(const char* how, size_t left, size_t left_dropped) {
     std::string line;
     if (!mStarted) {
         line = "# Ended before the handler was registered";
@@ -329,7 +333,7 @@ bool ScenarioRecording::WriteLine(const std::string& line, const std::string& wh
             break;
     }
     if (failed == EFBIG && mSizeLimit != std::numeric_limits<off_t>::max()) {
-        Stop("the file size limit of " + Plural(mSizeLimit, "byte", "bytes") +
+        Stop("the file size limit of " + ByteCount(static_cast<uint64_t>(mSizeLimit)) +
              " leaves no room for " + what + "; it and what follows are not recorded");
     } else {
         Stop("writing " + what + " failed (" + strerror(failed) +
@@ -367,19 +371,7 @@ void ScenarioRecording::LastWords(const char* why) {
     // the file ends on the line before.
     std::unique_lock<std::mutex> held(r->mLock, std::try_to_lock);
     if (!held.owns_lock() || r->mFd < 0) return;
-    std::string line;
-    if (!r->mStarted) {
-        line = std::string("# Ended before the handler was registered, ") + why +
-               ": nothing recorded.";
-    } else {
-        const long long ms =
-            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - r->mRegistered)
-                .count();
-        line = "# Ended after " + std::to_string(ms) + " ms, " + why + r->Counts(0, 0) + ".";
-    }
-    int failed = 0;
-    r->Append(line, true, &failed);
-    r->Close();
+    r->End(why, 0, 0);
 }
 
 }  // namespace zemril_tool

@@ -78,6 +78,9 @@ class ScenarioRecording {
     // The last line: "recording stopped: `why`", in the file and on standard error; then
     // nothing more is written.
     void Stop(const std::string& why);
+    // Writes the closing note (Finish()) and closes the file, with mLock held: from the main
+    // thread or from the interrupt watcher's last words.
+    void End(const char* how, size_t left, size_t left_dropped);
     // The closing note's counts: ": 2 indications recorded, 1 not".
     std::string Counts(size_t left, size_t left_dropped) const;
     // Lets go of the room reserved past the end, and of the file.

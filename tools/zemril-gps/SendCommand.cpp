@@ -105,12 +105,12 @@ int RunSend(int argc, char** argv) {
     // From the open on, an interrupt closes the connection.
     DeferInterrupts();
     GpsLibrary gps;
-    if (!LoadOrReport(&gps)) return ExitCode(kExitFailed);
+    if (!LoadOrReport(&gps)) return kExitFailed;
     if (InterruptSignal() != 0) return InterruptExitCode();
 
     const int opened = gps.Open();
     Print("GpsOpen() = %d: %s\n", opened, OpenStatusWords(opened));
-    if (opened != ZEMRIL_GPS_SUCCESS) return ExitCode(kExitFailed);
+    if (opened != ZEMRIL_GPS_SUCCESS) return kExitFailed;
 
     int exit_code = kExitFailed;
     if (InterruptSignal() == 0 && StandardOutput() == OutputState::kOk) {
@@ -147,7 +147,7 @@ int RunSend(int argc, char** argv) {
     if (InterruptSignal() != 0) Print("interrupted\n");
     const int closed = gps.Close();
     Print("GpsClose() = %d\n", closed);
-    return ExitCode(exit_code);
+    return exit_code;
 }
 
 }  // namespace zemril_tool

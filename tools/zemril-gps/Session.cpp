@@ -30,6 +30,4 @@ long RemainingMs(std::chrono::steady_clock::time_point deadline) {
     return left.count() > 0 ? static_cast<long>(left.count()) : 0;
 }
 
-int ExitCode(int exit_code) { return InterruptSignal() != 0 ? InterruptExitCode() : exit_code; }
-
 }  // namespace zemril_tool

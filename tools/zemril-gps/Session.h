@@ -18,8 +18,5 @@ bool LoadOrReport(GpsLibrary* gps);
 bool AwaitEvent(Event* out, long timeout_ms);
 // Milliseconds left until `deadline`, never below 0: a timeout for AwaitEvent.
 long RemainingMs(std::chrono::steady_clock::time_point deadline);
-// `exit_code`, or the interrupt's (Interrupts.h) once one came: then the command was
-// interrupted, whatever else it did.
-int ExitCode(int exit_code);
 
 }  // namespace zemril_tool

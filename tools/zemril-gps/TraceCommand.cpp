@@ -109,6 +109,12 @@ const char kTraceHelp[] =
 // Whether reading should stop: an interrupt came, or standard output cannot be written.
 bool Stopped() { return InterruptSignal() != 0 || StandardOutput() != OutputState::kOk; }
 
+// Whether `path`, as given on the command line, is standard input: none, or "-".
+bool FromStdin(const char* path) { return path == nullptr || strcmp(path, "-") == 0; }
+
+// The log's name in messages and reports.
+std::string InputName(const char* path) { return FromStdin(path) ? "standard input" : path; }
+
 // The files trace writes beside its story, of the events selected, once the log is read
 // (or Ctrl-C stopped it): each whole or not at all (ReportFile.h).
 struct TraceFiles {
@@ -154,12 +160,13 @@ struct TraceFiles {
 // the tool's standard output (Output.h), whose first failed write stops the command.
 class Output {
   public:
-    Output(bool json, const Selection& selection, TraceFiles* files = nullptr)
-        : mJson(json), mSelection(selection), mFiles(files) {}
+    Output(bool json, const Selection& selection, TraceFiles* files)
+        : mJson(json), mSelection(selection), mFiles(*files) {}
 
     void Event(const TraceEvent& e, bool counts) {
-        if (counts && mFiles != nullptr) mFiles->Add(e, mSelection.Selects(e));
-        if (!mSelection.Selects(e)) return;
+        const bool selected = mSelection.Selects(e);
+        if (counts) mFiles.Add(e, selected);
+        if (!selected) return;
         if (counts) mSummary.Add(e);
         // What an event rests on that the format lacks is said once, before the first
         // event that rests on it.
@@ -186,14 +193,14 @@ class Output {
         mInput = input;
     }
     // The files asked for, of what was told; false once a failure was said.
-    bool WriteFiles() const { return mFiles == nullptr || mFiles->Write(mSummary, mInput); }
+    bool WriteFiles() const { return mFiles.Write(mSummary, mInput); }
 
   private:
     static void Write(const std::string& text) { PrintText(text.c_str()); }
 
     bool mJson;
     const Selection& mSelection;
-    TraceFiles* mFiles;
+    TraceFiles& mFiles;
     Summary mSummary;
     InputCounts mInput;  // what was said of the events so far
     bool mHeader = false;
@@ -259,15 +266,19 @@ bool ReadLive(LogInput* input, TraceReader* reader, std::chrono::milliseconds se
 }
 
 // Opens the input afresh: the file, or standard input from its start when it is a file.
-std::unique_ptr<LogInput> OpenInput(const char* path, bool from_stdin, std::string* error) {
-    if (from_stdin) {
-        if (lseek(STDIN_FILENO, 0, SEEK_CUR) > 0 && lseek(STDIN_FILENO, 0, SEEK_SET) != 0) {
-            *error = std::string("cannot read 'standard input': ") + strerror(errno);
-            return nullptr;
-        }
-        return LogInput::FromDescriptor(STDIN_FILENO, "standard input", false, error);
+std::unique_ptr<LogInput> OpenInput(const char* path, std::string* error) {
+    if (FromStdin(path) && lseek(STDIN_FILENO, 0, SEEK_CUR) > 0 &&
+        lseek(STDIN_FILENO, 0, SEEK_SET) != 0) {
+        *error = std::string("cannot read 'standard input': ") + strerror(errno);
+        return nullptr;
     }
     return LogInput::Open(path, error);
+}
+
+// What trace says when the log held nothing of the library's.
+std::string NothingFound(const LogInput& input, const TraceReader& reader) {
+    const std::string message = zemril_trace::NothingFoundMessage(input.census(), reader.census());
+    return message.empty() ? "no lines of libzemril-gps found" : message;
 }
 
 // The log, opened to be read: whether it comes as it is written (standard input that is
@@ -276,16 +287,14 @@ std::unique_ptr<LogInput> OpenInput(const char* path, bool from_stdin, std::stri
 // report's persisted logs and its sections). Null once the reason is said on standard
 // error.
 std::unique_ptr<LogInput> OpenLog(const char* path, bool* live, TraceReader::Mode* mode) {
-    const bool from_stdin = path == nullptr || strcmp(path, "-") == 0;
     std::string error;
-    std::unique_ptr<LogInput> input = OpenInput(path, from_stdin, &error);
+    std::unique_ptr<LogInput> input = OpenInput(path, &error);
     if (input == nullptr) {
         fprintf(stderr, "zemril-gps: trace: %s\n", error.c_str());
         return nullptr;
     }
     struct stat st = {};
-    const bool file =
-        fstat(from_stdin ? STDIN_FILENO : input->descriptor(), &st) == 0 && S_ISREG(st.st_mode);
+    const bool file = fstat(input->descriptor(), &st) == 0 && S_ISREG(st.st_mode);
     const bool text = input->census().kind == InputKind::kText;
     *live = text && !file;
     *mode = text ? TraceReader::kStream : TraceReader::kMerge;
@@ -296,7 +305,7 @@ std::unique_ptr<LogInput> OpenLog(const char* path, bool* live, TraceReader::Mod
         return nullptr;
     }
     if (scan.Found()) *mode = TraceReader::kMerge;
-    input = OpenInput(path, from_stdin, &error);
+    input = OpenInput(path, &error);
     if (input == nullptr) fprintf(stderr, "zemril-gps: trace: %s\n", error.c_str());
     return input;
 }
@@ -305,28 +314,23 @@ std::unique_ptr<LogInput> OpenLog(const char* path, bool* live, TraceReader::Mod
 // event's final word to `sink`. kExitOk, or the exit code once the reason is said on
 // standard error.
 int ReadWhole(const char* path, const Timeline::Sink& sink, InputCounts* counts) {
-    const bool from_stdin = path == nullptr || strcmp(path, "-") == 0;
-    const std::string name = from_stdin ? "standard input" : path;
     bool live = false;
     TraceReader::Mode mode = TraceReader::kStream;
     const std::unique_ptr<LogInput> input = OpenLog(path, &live, &mode);
     if (input == nullptr) return kExitFailed;
     TraceReader reader(Timeline::kByFirstLine, sink, mode);
     if (!ReadAll(input.get(), &reader, nullptr)) {
-        const std::string why =
-            input->failed() ? input->error() : "cannot read '" + name + "': " + strerror(errno);
-        fprintf(stderr, "zemril-gps: trace: %s\n", why.c_str());
+        fprintf(stderr, "zemril-gps: trace: %s\n", input->error().c_str());
         return kExitFailed;
     }
     if (InterruptSignal() != 0) return InterruptExitCode();
     reader.Finish();
     *counts = reader.input();
     if (counts->ours == 0 && counts->unparsed == 0) {
-        std::string message = zemril_trace::NothingFoundMessage(input->census(), reader.census());
-        if (message.empty()) message = "no lines of libzemril-gps found";
-        std::string shown = name;
+        std::string shown = InputName(path);
         for (char& c : shown) c = static_cast<unsigned char>(c) < 0x20 ? '?' : c;
-        fprintf(stderr, "zemril-gps: trace: '%s': %s\n", shown.c_str(), message.c_str());
+        fprintf(stderr, "zemril-gps: trace: '%s': %s\n", shown.c_str(),
+                NothingFound(*input, reader).c_str());
         return kExitFailed;
     }
     return kExitOk;
@@ -336,7 +340,7 @@ int ReadWhole(const char* path, const Timeline::Sink& sink, InputCounts* counts)
 int RunAgainst(const char* a_path, const char* b_path, const Selection& selection, bool json) {
     zemril_trace::ComparedLog a;
     zemril_trace::ComparedLog b;
-    a.name = a_path == nullptr || strcmp(a_path, "-") == 0 ? "standard input" : a_path;
+    a.name = InputName(a_path);
     b.name = b_path;
     for (zemril_trace::ComparedLog* log : {&a, &b}) {
         const int read = ReadWhole(
@@ -357,9 +361,8 @@ int RunAgainst(const char* a_path, const char* b_path, const Selection& selectio
 // inode.
 bool WouldWriteOverInput(const char* file, const char* path) {
     struct stat a = {}, b = {};
-    const bool from_stdin = path == nullptr || strcmp(path, "-") == 0;
     if (stat(file, &a) != 0) return false;
-    if (from_stdin ? fstat(STDIN_FILENO, &b) != 0 : stat(path, &b) != 0) return false;
+    if (FromStdin(path) ? fstat(STDIN_FILENO, &b) != 0 : stat(path, &b) != 0) return false;
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
@@ -467,9 +470,8 @@ int RunTrace(int argc, char** argv) {
         }
     }
 
-    const bool from_stdin = path == nullptr || strcmp(path, "-") == 0;
-    files.scenario_options.log_name = from_stdin ? "standard input" : path;
-    if (from_stdin && isatty(STDIN_FILENO)) {
+    files.scenario_options.log_name = InputName(path);
+    if (FromStdin(path) && isatty(STDIN_FILENO)) {
         // Else it would seem to hang.
         fprintf(stderr,
                 "zemril-gps: trace: reading the log from standard input, to its end (Ctrl-D); "
@@ -514,9 +516,7 @@ int RunTrace(int argc, char** argv) {
     reader.Finish();
     const InputCounts& counts = reader.input();
     if (counts.ours == 0 && counts.unparsed == 0) {
-        std::string message = zemril_trace::NothingFoundMessage(input->census(), reader.census());
-        if (message.empty()) message = "no lines of libzemril-gps found";
-        fprintf(stderr, "zemril-gps: trace: %s\n", message.c_str());
+        fprintf(stderr, "zemril-gps: trace: %s\n", NothingFound(*input, reader).c_str());
         return kExitFailed;
     }
     out.Header();
