@@ -264,6 +264,26 @@ TEST(TraceScenario, MapsWhatTheLanguageCanSayAndNotesTheRest) {
          "RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA = 4007\n",
          {"after 2000ms indicate 4007 0000"},
          {"# the log's times are whole seconds, so each may be up to 1 s off either way."}},
+        {"whole seconds that cross a second's turn out of order: no clock step",
+         "LibZEMRil-Gps I 12-30 06:28:47  1303  1303 GpsOpen() gZEMRILC_Open() ... OK.\n"
+         "libzemril-client I 12-30 06:28:47  1303  1303 "
+         "RilClientHelperDLImpl::RegisterUnsolicitedResponseHandler\n"
+         "LibZEMRil-Gps I 12-30 06:28:47  1303  1303 GpsOpen() gZEMRILC_Open() ... OK.\n"
+         "LibZEMRil-Gps I 12-30 06:28:48  1303  1320 ZEMRilClient__OnUnsolicitedResponse() "
+         "msgId(4007), data(0x0x1), length(1)\n"
+         "LibZEMRil-Gps I 12-30 06:28:48  1303  1320 ZEMRilClient__OnUnsolicitedResponse() "
+         "RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA = 4007\n"
+         "LibZEMRil-Gps I 12-30 06:28:47  1303  1321 ZEMRilClient__OnUnsolicitedResponse() "
+         "msgId(4007), data(0x0x1), length(2)\n"
+         "LibZEMRil-Gps I 12-30 06:28:47  1303  1321 ZEMRilClient__OnUnsolicitedResponse() "
+         "RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA = 4007\n"
+         "LibZEMRil-Gps I 12-30 06:28:49  1303  1320 ZEMRilClient__OnUnsolicitedResponse() "
+         "msgId(4007), data(0x0x1), length(3)\n"
+         "LibZEMRil-Gps I 12-30 06:28:49  1303  1320 ZEMRilClient__OnUnsolicitedResponse() "
+         "RILC_UNSOL_GPS_LPP_PROVIDE_ASSIST_DATA = 4007\n",
+         {"after 1000ms indicate 4007 00", "after 0ms indicate 4007 0000",
+          "after 2000ms indicate 4007 000000"},
+         {"# the log's times are whole seconds, so each may be up to 1 s off either way."}},
         {"no times: every indication at once, in the log's order",
          "I/LibZEMRil-Gps( 1303): ZEMRilClient__OnUnsolicitedResponse() msgId(4007), "
          "data(0x0x1), length(1)\n"

@@ -1,12 +1,13 @@
 #include "TraceClock.h"
 
+#include <math.h>
+
 #include "story/TraceReader.h"
 
 namespace zemril_trace {
 namespace {
 
 constexpr int64_t kMicros = 1000000;
-constexpr int64_t kStep = static_cast<int64_t>(TraceReader::kClockStepSeconds * kMicros);
 // Times further than this from the origin (some 3,000 years) are no clock's: they are
 // taken as untimed, so that no count can overflow.
 constexpr int64_t kMaxSeconds = 100000000000;
@@ -36,13 +37,17 @@ int64_t TraceClock::Place(const TraceEvent& e) {
     }
     mTimed = true;
     int64_t at = seconds * kMicros + t.nanos / 1000 + mOffset;
-    if (mAny && at <= mLatest - kStep) {
+    // A step as the reader tells one, so that no more and no fewer are undone here.
+    if (mAny && at <= mLatest - llround(TraceReader::StepSeconds(t, mLatestTime) * kMicros)) {
         mOffset += mLatest - at;
         if (mOffset > kMaxOffset) mOffset = kMaxOffset;
         at = mLatest;
         mStepped = true;
     }
-    if (!mAny || at > mLatest) mLatest = at;
+    if (!mAny || at > mLatest) {
+        mLatest = at;
+        mLatestTime = t;
+    }
     mAny = true;
     return at;
 }

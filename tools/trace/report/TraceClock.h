@@ -6,8 +6,8 @@
 //
 // The count starts where the log's first time says: at midnight of that line's date for
 // the device's wall clock (within its year, when the log gives none), at 1970 for
-// `-v epoch` seconds, at the boot for `-v monotonic` ones. Where the clock goes back by
-// TraceReader::kClockStepSeconds or more from the latest time placed (a clock set, the
+// `-v epoch` seconds, at the boot for `-v monotonic` ones. Where the clock goes back by a
+// step (TraceReader::StepSeconds) or more from the latest time placed (a clock set, the
 // year's end in a log without a year), the count goes on from that latest time: no time
 // passes across the step, and every later time is the log's plus how far it went back,
 // so that the count never goes back by a step. An event without a time of its own (or
@@ -47,6 +47,7 @@ class TraceClock {
     int64_t mOriginSeconds = 0;
     int64_t mOffset = 0;
     int64_t mLatest = 0;
+    LogTime mLatestTime;   // the time placed at mLatest
     int64_t mUntimed = 0;  // events placed in a log without times
     bool mAny = false;     // an event with a time was placed
     bool mTimed = false;

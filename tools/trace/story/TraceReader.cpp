@@ -73,6 +73,10 @@ double Seconds(const LogTime& t) {
 
 }  // namespace
 
+double TraceReader::StepSeconds(const LogTime& later, const LogTime& earlier) {
+    return kClockStepSeconds + Resolution(later, earlier);
+}
+
 TraceReader::TraceReader(Timeline::Order order, Timeline::Sink sink, Mode mode)
     : mTimeline(order, std::move(sink)), mStory(&mTimeline), mMode(mode) {
     mStreams.emplace_back();
@@ -245,10 +249,7 @@ void TraceReader::Take(StoryLine l) {
         mAfterMarker = false;
         if (s->timed && l.time.kind == s->last.kind && l.time.Before(s->last)) {
             const double back = s->last.SecondsSince(l.time);
-            // Times of whole seconds (the host liblog's) go back a second whenever two
-            // threads' lines cross a second's turn: a step must be more than the times
-            // can blur.
-            if (back >= kClockStepSeconds + Resolution(l.time, s->last)) {
+            if (back >= StepSeconds(l.time, s->last)) {
                 StoryLine step;
                 step.kind = StoryLine::kClockStep;
                 step.part = l.part;

@@ -38,6 +38,10 @@ class TraceReader {
     // resolution: less is the jitter of logd's own merge of its buffers, or of threads
     // whose lines are written in another order than they were stamped.
     static constexpr double kClockStepSeconds = 1.0;
+    // How far the clock must go back from `earlier` to `later` to be a step:
+    // kClockStepSeconds and the coarser of the two times' resolutions (a whole second for
+    // the host liblog's times, whose threads cross a second's turn out of order).
+    static double StepSeconds(const LogTime& later, const LogTime& earlier);
 
     enum Mode {
         kStream,  // one stream: told as it is read
