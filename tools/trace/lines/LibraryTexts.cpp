@@ -281,9 +281,6 @@ bool Recognise(const LogLine& line, Record* r) {
         for (Field& x : f) x = Field{};
         if (!Match(line.message, row, f)) continue;
         *r = Record{};
-        r->time = line.time;
-        r->pid = line.pid;
-        r->tid = line.tid;
         r->text = row.text;
         r->tag = row.tag;
         return Read(f, r);

@@ -41,10 +41,6 @@ const TextRow& RowOf(Text text);
 
 // One of the library's lines, with what it says.
 struct Record {
-    size_t line;
-    LogTime time;
-    long pid;
-    long tid;
     Text text;
     LogTag tag;
     unsigned int id;

@@ -275,11 +275,8 @@ class Writer {
             const long pid = PidOf(r);
             const int64_t start = mTimes[it->second];
             const int64_t stop = std::max(start, mTimes[i]);
-            const char* name = RequestName(e.id);
-            const std::string head =
-                "{\"name\":" +
-                JsonString(StringPrintf("%u %s", e.id, name != nullptr ? name : "(RequestAGPS)")) +
-                StringPrintf(",\"cat\":\"response\",\"id\":%zu,", ++id);
+            const std::string head = "{\"name\":" + JsonString(RequestLabel(e.id)) +
+                                     StringPrintf(",\"cat\":\"response\",\"id\":%zu,", ++id);
             mBody.push_back(head +
                             StringPrintf("\"ph\":\"b\",\"ts\":%lld,\"pid\":%ld,\"tid\":%ld,"
                                          "\"args\":{\"request_line\":%zu,\"response_line\":%zu,"

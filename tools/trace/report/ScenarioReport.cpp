@@ -240,9 +240,7 @@ class Builder {
         for (const auto& entry : sends) {
             const unsigned int id = entry.first;
             const Sends& s = entry.second;
-            const char* name = RequestName(id);
-            const std::string request =
-                StringPrintf("request %u %s", id, name != nullptr ? name : "(RequestAGPS)");
+            const std::string request = "request " + RequestLabel(id);
             if (s.refused > 0 && s.accepted == 0 && s.responses.empty()) {
                 if (!Room()) {
                     Note(request + ": refused, past the language's " + Bound() + " rules");

@@ -17,8 +17,7 @@ namespace {
 // indications.
 std::string RequestId(const TraceEvent& e) {
     if (!e.id_known) return "request (its entry line is missing)";
-    const char* name = RequestName(e.id);
-    return StringPrintf("request %u %s", e.id, name != nullptr ? name : "(RequestAGPS)");
+    return "request " + RequestLabel(e.id);
 }
 
 std::string Request(const TraceEvent& e) {
@@ -168,6 +167,11 @@ const char* RequestName(unsigned int id) {
     return row != nullptr ? row->name : nullptr;
 }
 
+std::string RequestLabel(unsigned int id) {
+    const char* name = RequestName(id);
+    return StringPrintf("%u %s", id, name != nullptr ? name : "(RequestAGPS)");
+}
+
 std::string Pointer(const TraceEvent& e) {
     return e.pointer_null && e.pointer == 0
                ? "(nil)"
@@ -266,11 +270,9 @@ std::string DescribeTraceEvent(const TraceEvent& e) {
             return out + rests;
         }
         case TraceEvent::kResponse: {
-            const char* name = RequestName(e.id);
-            std::string out =
-                StringPrintf("response %u %s, status %d, ", e.id,
-                             name != nullptr ? name : "(RequestAGPS)", e.response_status) +
-                ByteCount(e.size) + StringPrintf(", channel %u", e.channel);
+            std::string out = "response " + RequestLabel(e.id) +
+                              StringPrintf(", status %d, ", e.response_status) + ByteCount(e.size) +
+                              StringPrintf(", channel %u", e.channel);
             if (e.paired_line > 0) {
                 out += StringPrintf(
                     ": answers the request of line %zu (its process's first unanswered %u)",

@@ -34,6 +34,10 @@ std::string Duration(double seconds);
 // The name of a named request's id, or null.
 const char* RequestName(unsigned int id);
 
+// A request's id and its name as events tell it: "209 LppProvideCapabilitiesInd", or
+// "100 (RequestAGPS)" for an id no named request has.
+std::string RequestLabel(unsigned int id);
+
 // A registered callback's address as the log shows it: "(nil)" or "0x...".
 std::string Pointer(const TraceEvent& e);
 

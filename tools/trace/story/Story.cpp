@@ -273,10 +273,7 @@ void Story::Library(const StoryLine& l) {
     const bool second_instance = r.text == Text::CREATED && p.created;
     const bool second_callback = r.text == Text::REGISTERED && !r.pointer_null && p.registered;
     if (p.crashed || second_instance || second_callback) {
-        if (p.crash != SIZE_MAX) {
-            Pending crash{p.crash, 0};
-            Decide(&crash);
-        }
+        Decide(&p.crash);
         EndProcess(key, p, p.crashed ? TraceEvent::kProcessCrashed : TraceEvent::kProcessDied);
         Process next;
         next.generation = p.generation + 1;
@@ -670,14 +667,13 @@ void Story::Platform(const StoryLine& l) {
                 if (u.tid < 0) u.tid = r.tid;
                 return;
             }
-            if (p->crash == SIZE_MAX && !p->crashed) {
-                Pending s = Begin(about, *p, nullptr, TraceEvent::kCrash);
-                p->crash = s.sequence;
+            if (!p->crashed) {
+                p->crash = Begin(about, *p, nullptr, TraceEvent::kCrash);
                 p->crashed = true;
                 // What the process had begun will not end now.
                 EndProcess(key, *p, TraceEvent::kProcessCrashed);
             }
-            if (TraceEvent* e = mTimeline->Find(p->crash)) {
+            if (TraceEvent* e = At(p->crash)) {
                 if (e->signal == 0) e->signal = r.signal;
                 if (e->crashed_tid < 0) e->crashed_tid = r.tid;
             }
@@ -695,16 +691,15 @@ void Story::Platform(const StoryLine& l) {
                 // A crash in the library of a process whose own lines the log lacks.
                 Process& np = ProcessOf(l.boot, pid);
                 np.crashed = true;
-                Pending s = Begin(u->second.first, np, nullptr, TraceEvent::kCrash);
-                np.crash = s.sequence;
-                TraceEvent* e = At(s);
+                np.crash = Begin(u->second.first, np, nullptr, TraceEvent::kCrash);
+                TraceEvent* e = At(np.crash);
                 e->signal = u->second.signal;
                 e->crashed_tid = u->second.tid;
                 e->crash_in = CrashPlace(r);
                 mUnknownCrashes.erase(u);
                 return;
             }
-            TraceEvent* e = mTimeline->Find(p->crash);
+            TraceEvent* e = At(p->crash);
             if (e == nullptr) return;
             if (r.kind == PlatformRecord::kDumpSignal && e->signal == 0) e->signal = r.signal;
             if (r.kind == PlatformRecord::kFrame && e->crash_in.empty() &&
@@ -715,11 +710,7 @@ void Story::Platform(const StoryLine& l) {
         }
         case PlatformRecord::kDumpEnd:
             mUnknownCrashes.erase(key);
-            if (p != nullptr && p->crash != SIZE_MAX) {
-                Pending s{p->crash, 0};
-                p->crash = SIZE_MAX;
-                Decide(&s);
-            }
+            if (p != nullptr) Decide(&p->crash);
             return;
     }
 }
@@ -730,11 +721,7 @@ void Story::Note(const StoryLine& l) {
         for (auto& entry : mProcesses) {
             if (std::get<0>(entry.first) != l.boot) continue;
             Process& p = entry.second;
-            if (p.crash != SIZE_MAX) {
-                Pending s{p.crash, 0};
-                p.crash = SIZE_MAX;
-                Decide(&s);
-            }
+            Decide(&p.crash);
             EndProcess(entry.first, p, TraceEvent::kBootEnded);
         }
     }
@@ -749,11 +736,7 @@ void Story::Note(const StoryLine& l) {
 void Story::End() {
     for (auto& entry : mProcesses) {
         Process& p = entry.second;
-        if (p.crash != SIZE_MAX) {
-            Pending s{p.crash, 0};
-            p.crash = SIZE_MAX;
-            Decide(&s);
-        }
+        Decide(&p.crash);
         EndProcess(entry.first, p, TraceEvent::kLogEnds);
     }
 }

@@ -99,7 +99,7 @@ class Story {
         size_t last_line = 0;
         std::deque<Outstanding> outstanding;
         std::vector<uint64_t> answering;  // callbacks a response answered
-        size_t crash = SIZE_MAX;          // its crash event while the dump is read
+        Pending crash;                    // its crash event while the dump is read
     };
     struct Thread {
         Pending request;

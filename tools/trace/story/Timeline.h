@@ -41,8 +41,6 @@ class Timeline {
     // Sends out early, as "no outcome yet", every undecided event begun before `before`
     // (the read's own clock) that has not gone out yet.
     void SettleBefore(Clock::time_point before);
-    // Whether nothing is held.
-    bool empty() const { return mHeld.empty() && mShown.empty(); }
     size_t held() const { return mHeld.size() + mShown.size(); }
 
   private:

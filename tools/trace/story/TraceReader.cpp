@@ -85,7 +85,7 @@ TraceReader::TraceReader(Timeline::Order order, Timeline::Sink sink, Mode mode)
 TraceReader::~TraceReader() = default;
 
 void TraceReader::EndPart() {
-    if (!mPartial.empty() || mCut) Line(mPartial, mCut);
+    if (!mPartial.empty()) Line(mPartial, mCut);
     mPartial.clear();
     mCut = false;
     mLines.Reset();
@@ -119,7 +119,7 @@ void TraceReader::Feed(const char* data, size_t size) {
     while (size > 0) {
         const char* newline = static_cast<const char*>(memchr(data, '\n', size));
         const size_t n = newline != nullptr ? static_cast<size_t>(newline - data) : size;
-        if (newline != nullptr && mPartial.empty() && !mCut) {
+        if (newline != nullptr && mPartial.empty()) {
             // A whole line in the chunk is read where it is.
             const bool cut = n > kMaxLineLength;
             Line(std::string_view(data, cut ? kMaxLineLength : n), cut);
@@ -202,7 +202,6 @@ void TraceReader::Line(std::string_view text, bool cut) {
     const auto library = [&](bool by_text) {
         l.kind = StoryLine::kLibrary;
         l.by_text = by_text;
-        l.record.line = mLineNumber;
         ++mInput.ours;
         if (line.tid < 0) mInput.by_order = true;
         if (mMode == kMerge) l.identity = Identity(line);
@@ -239,7 +238,7 @@ void TraceReader::Take(StoryLine l) {
     if (l.time.known()) {
         // logcat's "beginning of" a buffer, followed by a line older than the last: a
         // dump of that buffer after the dump of another, in the same file.
-        if (mAfterMarker && s->timed && l.time.kind == s->last.kind && l.time.Before(s->last)) {
+        if (mAfterMarker && l.time.kind == s->last.kind && l.time.Before(s->last)) {
             if (!mTold) mMode = kMerge;
             if (mMode == kMerge) {
                 NewStream(s->boot);
@@ -247,7 +246,7 @@ void TraceReader::Take(StoryLine l) {
             }
         }
         mAfterMarker = false;
-        if (s->timed && l.time.kind == s->last.kind && l.time.Before(s->last)) {
+        if (l.time.kind == s->last.kind && l.time.Before(s->last)) {
             const double back = s->last.SecondsSince(l.time);
             if (back >= StepSeconds(l.time, s->last)) {
                 StoryLine step;
@@ -266,10 +265,9 @@ void TraceReader::Take(StoryLine l) {
                 }
             }
         }
-        s->timed = true;
         s->last = l.time;
         l.key = Seconds(l.time) + s->offset;
-    } else if (s->timed) {
+    } else if (s->last.known()) {
         l.key = Seconds(s->last) + s->offset;
     }
     if (mMode == kMerge) {
@@ -369,15 +367,13 @@ void StreamScan::Feed(const char* data, size_t size) {
     while (size > 0 && !mFound) {
         const char* newline = static_cast<const char*>(memchr(data, '\n', size));
         const size_t n = newline != nullptr ? static_cast<size_t>(newline - data) : size;
-        if (newline != nullptr && !mMidLine) {
+        if (newline != nullptr && mPartial.empty()) {
             Line(std::string_view(data, n));
         } else {
             mPartial.append(data, n);
-            mMidLine = true;
             if (newline == nullptr) break;
             mLine.swap(mPartial);
             mPartial.clear();
-            mMidLine = false;
             Line(mLine);
         }
         data += n + 1;
@@ -391,10 +387,9 @@ void StreamScan::Feed(const char* data, size_t size) {
 }
 
 bool StreamScan::Found() {
-    if (mMidLine && !mFound) {
+    if (!mPartial.empty() && !mFound) {
         mLine.swap(mPartial);
         mPartial.clear();
-        mMidLine = false;
         Line(mLine);
     }
     return mFound;

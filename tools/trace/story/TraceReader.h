@@ -77,7 +77,6 @@ class TraceReader {
     struct Stream {
         int boot = 0;
         bool held_back = false;  // an ignored bug report section
-        bool timed = false;
         LogTime last;
         double offset = 0;  // seconds added to its times, so that a merge sees them go on
         std::vector<StoryLine> lines;
@@ -89,7 +88,6 @@ class TraceReader {
     void Take(StoryLine l);
     void Merge();
     std::string_view Hold(std::string_view text);
-    double Key(const StoryLine& l) const;
 
     Timeline mTimeline;
     Story mStory;
@@ -142,7 +140,6 @@ class StreamScan {
     std::string_view mPrevious;  // the previous line: in the chunk, mLine or mKept
     LogTime mBefore;
     bool mAfterMarker = false;
-    bool mMidLine = false;  // a chunk ended inside a line, which is in mPartial
     bool mFound = false;
 };
 
