@@ -166,7 +166,6 @@ bool ListArchive(const ArchiveOrigin& origin, std::string_view wanted, size_t wa
         const char* name = archive_entry_pathname(entry);
         m.name = name != nullptr ? name : "";
         m.regular = archive_entry_filetype(entry) == AE_IFREG;
-        m.size = archive_entry_size_is_set(entry) ? archive_entry_size(entry) : -1;
         if (m.regular && !wanted.empty() && m.name == wanted) {
             char buffer[512];
             la_ssize_t n;

@@ -29,7 +29,6 @@ struct ArchiveOrigin {
 struct ArchiveMember {
     std::string name;  // its path in the archive
     bool regular = false;
-    long long size = -1;  // as the archive gives it, -1 when it does not
 };
 
 // A zip's members, in the archive's order; and the text of `wanted` (a small member, such

@@ -127,6 +127,7 @@ SectionLine ReadSectionLine(std::string_view text) {
             SectionLine out;
             out.kind = SectionLine::kBufferStart;
             out.name = line.substr(marker.size());
+            out.begins = marker == kBufferMarkers[0];
             return out;
         }
     }

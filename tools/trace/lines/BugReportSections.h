@@ -35,6 +35,9 @@ struct SectionLine {
     // The section's name ("SYSTEM LOG"), the one a kSectionEnd closes, or the buffer's
     // ("main").
     std::string_view name;
+    // kBufferStart: whether it is logcat's "beginning of" a buffer, its dump's first line,
+    // rather than its "switch to" another buffer within one dump.
+    bool begins = false;
     // What the section ran, or the command that timed out or failed: "logcat -v threadtime
     // ...". Empty when the line gives none.
     std::string_view command;

@@ -42,11 +42,6 @@ LogTag TagOf(std::string_view tag) {
 // radio".
 constexpr std::string_view kLogcatMarker = "--------- ";
 
-bool HasOurTagText(std::string_view line) {
-    return line.find(kGpsTag) != std::string_view::npos ||
-           line.find(kClientTag) != std::string_view::npos;
-}
-
 enum class Raw : unsigned char { kLogLine, kText };
 
 // A line whose format reads with the fields it has: the library's, another tag's, or one
@@ -61,7 +56,7 @@ LineKind KindOf(LogLine* out) {
 // line, or text.
 LineKind Unformatted(std::string_view line, Raw raw, LogLine* out) {
     Clear(out);
-    if (HasOurTagText(line) && (TagInPlace(line, kGpsTag) || TagInPlace(line, kClientTag))) {
+    if (TagInPlace(line, kGpsTag) || TagInPlace(line, kClientTag)) {
         return LineKind::kMalformed;
     }
     if (raw == Raw::kText || line.substr(0, kLogcatMarker.size()) == kLogcatMarker) {
@@ -85,13 +80,10 @@ bool ReadFormatted(std::string_view line, LogLine* out) {
 }  // namespace
 
 LineKind ReadLogLine(std::string_view text, LogLine* out) {
-    const std::string_view line = WithoutLeadingColor(text);
-    if (!line.empty() && line[0] == '[' && (Clear(out), ReadLongHeader(line, out))) {
-        out->tag = TagOf(out->tag_text);
-        return LineKind::kPending;
-    }
-    if (ReadFormatted(line, out)) return KindOf(out);
-    return Unformatted(line, Raw::kLogLine, out);
+    // A reader that has read nothing yet: no entry under way, no tagged line seen. A long
+    // entry's header leaves its views in `text`.
+    LineReader reader;
+    return reader.Read(text, out);
 }
 
 LineKind LineReader::Read(std::string_view text, LogLine* out) {

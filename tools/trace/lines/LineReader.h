@@ -34,8 +34,6 @@ class LineReader {
     // A new part of the input begins (another file, another archive member): forgets a
     // long entry under way and the formats seen. The census goes on.
     void Reset();
-    // Whether a long entry's header was read and its message has not come yet.
-    bool pending() const { return mLong == kMessageNext; }
     const LineCensus& census() const { return mCensus; }
 
   private:

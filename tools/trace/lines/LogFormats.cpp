@@ -285,9 +285,7 @@ bool ReadPrefixedLine(std::string_view line, LogLine* out) {
     if (first == ' ' || first == '[') return false;
     *out = LogLine{};
     c.Seek(0);
-    if (ReadHost(c, out)) return true;
-    *out = LogLine{};
-    return false;
+    return ReadHost(c, out);
 }
 
 bool ReadLongHeader(std::string_view line, LogLine* out) {
@@ -319,7 +317,7 @@ bool TagInPlace(std::string_view text, std::string_view tag) {
             return true;
         }
         // brief, time, tag and long: P/TAG( or P/TAG: or P/TAG ]
-        if (before == '/' && IsPriority(prio) && (p == 2 || prio_stands_alone) &&
+        if (before == '/' && IsPriority(prio) && prio_stands_alone &&
             (next == '(' || next == ' ' || next == ':' || next == '\0')) {
             return true;
         }

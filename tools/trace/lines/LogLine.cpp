@@ -23,13 +23,4 @@ unsigned long long LineCensus::Tagged() const {
     return n;
 }
 
-void LineCensus::Add(const LineCensus& o) {
-    lines += o.lines;
-    for (size_t i = 0; i < kLogFormatCount; ++i) formats[i] += o.formats[i];
-    ours += o.ours;
-    malformed += o.malformed;
-    untagged += o.untagged;
-    text += o.text;
-}
-
 }  // namespace zemril_trace

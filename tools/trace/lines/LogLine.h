@@ -111,7 +111,6 @@ struct LineCensus {
 
     // Lines in one of the formats that carry a tag.
     unsigned long long Tagged() const;
-    void Add(const LineCensus& o);
 };
 
 }  // namespace zemril_trace

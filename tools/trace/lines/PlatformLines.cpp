@@ -58,7 +58,6 @@ bool ReadFrame(std::string_view m, PlatformRecord* r) {
     if (path.empty()) return false;
     const size_t slash = path.rfind('/');
     r->kind = PlatformRecord::kFrame;
-    r->frame = static_cast<unsigned>(n);
     r->library = slash == std::string_view::npos ? path : path.substr(slash + 1);
     r->function = {};
     while (i < m.size() && m[i] == ' ') ++i;

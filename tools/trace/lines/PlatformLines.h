@@ -25,7 +25,6 @@ struct PlatformRecord {
     long pid = -1;  // the process it tells of
     long tid = -1;  // the thread it names, -1 when none
     int signal = 0;
-    unsigned frame = 0;              // kFrame: its number
     std::string_view library;        // kFrame: the file's base name, such as "libc.so"
     std::string_view function;       // kFrame: the function without its offset; may be empty
     unsigned long long dropped = 0;  // kDropped: how many lines

@@ -14,10 +14,6 @@
 namespace zemril_trace {
 namespace {
 
-constexpr std::string_view kBeginningOf = "--------- beginning of ";
-
-bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-
 // The section lines that begin a log of this boot or of the last one, to be merged.
 bool BeginsALog(SectionLine::Kind kind) {
     return kind == SectionLine::kSystemLog || kind == SectionLine::kEventLog ||
@@ -146,14 +142,13 @@ void TraceReader::NewStream(int boot) {
 // The lines that structure a log rather than tell of it: a bug report's sections, logcat's
 // "beginning of" its buffers.
 void TraceReader::Mark(std::string_view text) {
-    if (StartsWith(text, kBeginningOf)) {
-        mAfterMarker = true;
-        return;
-    }
     const SectionLine section = ReadSectionLine(text);
     switch (section.kind) {
+        case SectionLine::kBufferStart:
+            // "switch to": logcat's own merge goes on.
+            if (section.begins) mAfterMarker = true;
+            return;
         case SectionLine::kNone:
-        case SectionLine::kBufferStart:  // "switch to": logcat's own merge goes on
             return;
         case SectionLine::kTimedOut:
         case SectionLine::kFailed: {
@@ -401,11 +396,12 @@ bool StreamScan::Found() {
 void StreamScan::Line(std::string_view line) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (MayDivide(line)) {
-        if (BeginsALog(ReadSectionLine(line).kind)) {
+        const SectionLine section = ReadSectionLine(line);
+        if (BeginsALog(section.kind)) {
             mFound = true;
             return;
         }
-        if (StartsWith(line, kBeginningOf)) {
+        if (section.kind == SectionLine::kBufferStart && section.begins) {
             if (!mAfterMarker) mBefore = TimeOf(mPrevious);
             mAfterMarker = true;
             return;
