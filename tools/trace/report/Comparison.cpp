@@ -8,6 +8,7 @@
 
 #include "JsonReport.h"
 #include "StringPrintf.h"
+#include "TextReport.h"
 #include "story/EventText.h"
 
 namespace zemril_trace {
@@ -99,28 +100,15 @@ std::string Latency(const IdCounts& c) {
     return c.latencies.empty() ? "-" : Duration(c.MedianLatency());
 }
 
-std::string Where(unsigned part, size_t line) {
-    return part > 0 ? StringPrintf("part %u line %zu", part, line) : StringPrintf("line %zu", line);
-}
-
-std::string GroupLine(const AnomalyGroup& g) {
-    if (g.count == 1) return Where(g.first_part, g.first_line) + "  " + g.first;
-    return g.what + StringPrintf(": %lu times, ", g.count) +
-           (g.first_part == g.last_part
-                ? StringPrintf("lines %zu to %zu", g.first_line, g.last_line)
-                : Where(g.first_part, g.first_line) + " to " + Where(g.last_part, g.last_line));
-}
-
 std::string Named(const char* which, const ComparedLog& log) {
     return StringPrintf("%s: ", which) + log.name +
            StringPrintf(" (%llu lines, %llu of the library's)", log.input.lines, log.input.ours);
 }
 
+// The text summary's row, with the latencies after it.
 std::string CountRow(const IdCounts& c) {
-    return StringPrintf("%8lu %7lu %7lu %8lu %9lu  %9lu %7lu %7lu %7lu %9lu  %9lu %10s %10s",
-                        c.accepted, c.refused, c.invalid, c.not_sent, c.undecided, c.forwarded,
-                        c.decoded, c.dropped, c.unknown, c.undecided_indications, c.responses,
-                        Latency(c).c_str(),
+    return CountLine(c) +
+           StringPrintf(" %10s %10s", Latency(c).c_str(),
                         c.latencies.empty() ? "-" : Duration(c.MaxLatency()).c_str());
 }
 
@@ -245,10 +233,10 @@ std::string ComparisonText(const ComparedLog& a, const ComparedLog& b) {
 
     out += added.empty() ? "\nAnomalies new in B: none\n"
                          : StringPrintf("\nAnomalies new in B (%zu)\n", added.size());
-    for (const AnomalyGroup* g : added) out += "  " + GroupLine(*g) + "\n";
+    for (const AnomalyGroup* g : added) out += "  " + AnomalyGroupLine(*g) + "\n";
     out += gone.empty() ? "\nAnomalies of A gone in B: none\n"
                         : StringPrintf("\nAnomalies of A gone in B (%zu)\n", gone.size());
-    for (const AnomalyGroup* g : gone) out += "  " + GroupLine(*g) + "\n";
+    for (const AnomalyGroup* g : gone) out += "  " + AnomalyGroupLine(*g) + "\n";
     return out;
 }
 

@@ -12,30 +12,6 @@ using zemril_common::StringPrintf;
 
 namespace {
 
-bool Continues(std::string_view s, size_t i, unsigned char low = 0x80, unsigned char high = 0xbf) {
-    if (i >= s.size()) return false;
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    return c >= low && c <= high;
-}
-
-// The length of the UTF-8 sequence at s[i], a byte of 0x80 or more; 0 when it is none (a
-// stray continuation byte, a sequence cut short, overlong, a surrogate, past U+10FFFF).
-size_t SequenceLength(std::string_view s, size_t i) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c >= 0xc2 && c <= 0xdf) return Continues(s, i + 1) ? 2 : 0;
-    if (c >= 0xe0 && c <= 0xef) {
-        const unsigned char low = c == 0xe0 ? 0xa0 : 0x80;
-        const unsigned char high = c == 0xed ? 0x9f : 0xbf;
-        return Continues(s, i + 1, low, high) && Continues(s, i + 2) ? 3 : 0;
-    }
-    if (c >= 0xf0 && c <= 0xf4) {
-        const unsigned char low = c == 0xf0 ? 0x90 : 0x80;
-        const unsigned char high = c == 0xf4 ? 0x8f : 0xbf;
-        return Continues(s, i + 1, low, high) && Continues(s, i + 2) && Continues(s, i + 3) ? 4 : 0;
-    }
-    return 0;
-}
-
 // Seconds as a JSON number, to the microsecond, without trailing zeros.
 std::string Seconds(double seconds) {
     std::string out = StringPrintf("%.6f", seconds);
@@ -64,7 +40,8 @@ std::string ScriptSafeJson(std::string_view json) {
             ++i;
             continue;
         }
-        const size_t n = SequenceLength(json, i);
+        const size_t n =
+            Utf8Length(reinterpret_cast<const unsigned char*>(json.data()) + i, json.size() - i);
         if (n == 0) {
             out += "\\ufffd";
             ++i;
@@ -99,7 +76,6 @@ void HtmlReport::Add(const TraceEvent& e) {
     }
     record += "},";
     mEvents += ScriptSafeJson(record);
-    ++mCount;
 }
 
 std::string HtmlReport::Page(const Summary& s, const InputCounts& input,

@@ -25,11 +25,8 @@ class HtmlReport {
     // `source` names the log, as the command line gave it.
     std::string Page(const Summary& s, const InputCounts& input, std::string_view source) const;
 
-    size_t events() const { return mCount; }
-
   private:
     std::string mEvents;  // the events' records, each followed by a comma, made safe
-    size_t mCount = 0;
     bool mTimed = false;  // an event with a time came: mOrigin is its clock
     double mOrigin = 0;
 };

@@ -49,37 +49,6 @@ const char* ReasonKey(TraceEvent::Reason reason) {
     return kKeys[reason];
 }
 
-// How many bytes of valid UTF-8 the character at `s` holds, within `n` bytes: 0 when it
-// is not one (a stray byte, a longer form than needed, a surrogate, past U+10FFFF).
-size_t Utf8Length(const unsigned char* s, size_t n) {
-    if (s[0] < 0x80) return 1;
-    size_t length = 0;
-    unsigned c = 0;
-    unsigned least = 0;
-    if ((s[0] & 0xe0) == 0xc0) {
-        length = 2;
-        c = s[0] & 0x1f;
-        least = 0x80;
-    } else if ((s[0] & 0xf0) == 0xe0) {
-        length = 3;
-        c = s[0] & 0x0f;
-        least = 0x800;
-    } else if ((s[0] & 0xf8) == 0xf0) {
-        length = 4;
-        c = s[0] & 0x07;
-        least = 0x10000;
-    } else {
-        return 0;
-    }
-    if (length > n) return 0;
-    for (size_t k = 1; k < length; ++k) {
-        if ((s[k] & 0xc0) != 0x80) return 0;
-        c = (c << 6) | (s[k] & 0x3f);
-    }
-    if (c < least || c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff)) return 0;
-    return length;
-}
-
 // A JSON object built field by field. The texts put in are the tool's own (names from the
 // catalogue, words from above), and the few a log gives (a crash's backtrace frame) are
 // valid JSON however they come (JsonString).
@@ -124,6 +93,35 @@ class Json {
 };
 
 }  // namespace
+
+size_t Utf8Length(const unsigned char* s, size_t n) {
+    if (s[0] < 0x80) return 1;
+    size_t length = 0;
+    unsigned c = 0;
+    unsigned least = 0;
+    if ((s[0] & 0xe0) == 0xc0) {
+        length = 2;
+        c = s[0] & 0x1f;
+        least = 0x80;
+    } else if ((s[0] & 0xf0) == 0xe0) {
+        length = 3;
+        c = s[0] & 0x0f;
+        least = 0x800;
+    } else if ((s[0] & 0xf8) == 0xf0) {
+        length = 4;
+        c = s[0] & 0x07;
+        least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (length > n) return 0;
+    for (size_t k = 1; k < length; ++k) {
+        if ((s[k] & 0xc0) != 0x80) return 0;
+        c = (c << 6) | (s[k] & 0x3f);
+    }
+    if (c < least || c > 0x10ffff || (c >= 0xd800 && c <= 0xdfff)) return 0;
+    return length;
+}
 
 const char* TraceEventKey(TraceEvent::Kind kind) { return KindKey(kind); }
 

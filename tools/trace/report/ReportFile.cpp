@@ -9,25 +9,13 @@
 
 #include <vector>
 
+#include "story/EventText.h"
+
 namespace zemril_trace {
 namespace {
 
-// The name as it is shown: what is not printable ASCII as \xNN.
-std::string Shown(const std::string& name) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out = "'";
-    for (char c : name) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u >= 0x7f) {
-            out += "\\x";
-            out += kHex[u >> 4];
-            out += kHex[u & 0xf];
-        } else {
-            out += c;
-        }
-    }
-    return out + "'";
-}
+// The name as it is shown: quoted, what is not printable ASCII as \xNN.
+std::string Shown(const std::string& name) { return "'" + Escaped(name) + "'"; }
 
 bool WriteAll(int fd, std::string_view text) {
     while (!text.empty()) {

@@ -7,14 +7,17 @@
 #include <map>
 #include <tuple>
 
+#include "ByteCount.h"
 #include "HexCodec.h"
 #include "ScenarioLanguage.h"
 #include "StringPrintf.h"
 #include "TraceClock.h"
 #include "story/EventText.h"
+#include "story/Summary.h"
 
 namespace zemril_trace {
 
+using zemril_common::ByteCount;
 using zemril_common::StringPrintf;
 
 namespace {
@@ -69,12 +72,6 @@ struct Sends {
 
 // One answer a response gave: its status and length.
 using Answer = std::pair<int, uint64_t>;
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 class Builder {
   public:
@@ -321,7 +318,7 @@ class Builder {
         std::string after;
         std::string comment = StringPrintf("%s: answered %s with status %d and ", request.c_str(),
                                            Times(n).c_str(), chosen.first) +
-                              ByteWords(chosen.second) + ", first at " + Where(*s.responses[0]);
+                              ByteCount(chosen.second) + ", first at " + Where(*s.responses[0]);
         if (latencies.empty()) {
             Note(request +
                  ": the log gives no latency of its responses (the clock went back "
@@ -363,7 +360,7 @@ class Builder {
                      ", no client handle: no rule of the language fails an open");
             }
             if (e.outcome == TraceEvent::kUndecided) {
-                Note("GpsOpen at " + Where(e) + " " + DescribeTraceEvent(e).substr(9) +
+                Note("GpsOpen at " + Where(e) + " " + NotReturnedWords(e) +
                      ": not mapped (a block rule would hold every open)");
             }
         }
@@ -399,7 +396,7 @@ class Builder {
                 continue;
             }
             if (!decoded && !mOptions.payload_given && e.size > kMaxPayload) {
-                Note(StringPrintf("indication %u at ", e.id) + Where(e) + ": " + ByteWords(e.size) +
+                Note(StringPrintf("indication %u at ", e.id) + Where(e) + ": " + ByteCount(e.size) +
                      StringPrintf(", past the language's %zu: left out", kMaxPayload));
                 continue;
             }
@@ -458,7 +455,7 @@ class Builder {
                 Note(DescribeTraceEvent(e) + ", at " + Where(e) +
                      ": what those lines told is not here");
             } else if (e.kind == TraceEvent::kClose && e.outcome == TraceEvent::kUndecided) {
-                Note("GpsClose at " + Where(e) + " " + DescribeTraceEvent(e).substr(10) +
+                Note("GpsClose at " + Where(e) + " " + NotReturnedWords(e) +
                      ": not mapped (a block rule would hold every close)");
             } else if (e.kind == TraceEvent::kBinding &&
                        (e.step == TraceEvent::kNoClientLibrary ||
@@ -470,9 +467,6 @@ class Builder {
     }
 
     static std::string Bound() { return std::to_string(kMaxRules); }
-    static std::string ByteWords(uint64_t n) {
-        return StringPrintf("%llu byte%s", static_cast<unsigned long long>(n), n == 1 ? "" : "s");
-    }
 
     static constexpr size_t kMaxRules = zemril_common::kScenarioMaxRules;
     static constexpr size_t kMaxPayload = zemril_common::kScenarioMaxPayload;

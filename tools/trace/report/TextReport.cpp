@@ -9,12 +9,6 @@ using zemril_common::StringPrintf;
 
 namespace {
 
-std::string CountLine(const IdCounts& c) {
-    return StringPrintf("%8lu %7lu %7lu %8lu %9lu  %9lu %7lu %7lu %7lu %9lu  %9lu", c.accepted,
-                        c.refused, c.invalid, c.not_sent, c.undecided, c.forwarded, c.decoded,
-                        c.dropped, c.unknown, c.undecided_indications, c.responses);
-}
-
 // "paired 12, median 3.0 ms, max 9.1 ms", for ids whose responses were paired.
 std::string LatencyLine(const IdCounts& c) {
     if (c.paired == 0 && c.unanswered == 0) return "";
@@ -31,6 +25,20 @@ std::string Where(unsigned part, size_t line) {
 }
 
 }  // namespace
+
+std::string CountLine(const IdCounts& c) {
+    return StringPrintf("%8lu %7lu %7lu %8lu %9lu  %9lu %7lu %7lu %7lu %9lu  %9lu", c.accepted,
+                        c.refused, c.invalid, c.not_sent, c.undecided, c.forwarded, c.decoded,
+                        c.dropped, c.unknown, c.undecided_indications, c.responses);
+}
+
+std::string AnomalyGroupLine(const AnomalyGroup& g) {
+    if (g.count == 1) return Where(g.first_part, g.first_line) + "  " + g.first;
+    return g.what + StringPrintf(": %lu times, ", g.count) +
+           (g.first_part == g.last_part
+                ? StringPrintf("lines %zu to %zu", g.first_line, g.last_line)
+                : Where(g.first_part, g.first_line) + " to " + Where(g.last_part, g.last_line));
+}
 
 std::string TraceHeader(const InputCounts& input, bool columns) {
     std::string out;
@@ -84,18 +92,7 @@ std::string TraceSummaryText(const Summary& s, const InputCounts& input) {
     const std::vector<const AnomalyGroup*> groups = s.Groups();
     const size_t count = groups.size() + (input.unparsed > 0 ? 1 : 0);
     out += count == 0 ? "\nAnomalies: none\n" : StringPrintf("\nAnomalies (%zu)\n", count);
-    for (const AnomalyGroup* g : groups) {
-        if (g->count == 1) {
-            out += "  " + Where(g->first_part, g->first_line) + "  " + g->first + "\n";
-        } else {
-            out += "  " + g->what + StringPrintf(": %lu times, ", g->count) +
-                   (g->first_part == g->last_part
-                        ? StringPrintf("lines %zu to %zu", g->first_line, g->last_line)
-                        : Where(g->first_part, g->first_line) + " to " +
-                              Where(g->last_part, g->last_line)) +
-                   "\n";
-        }
-    }
+    for (const AnomalyGroup* g : groups) out += "  " + AnomalyGroupLine(*g) + "\n";
     if (s.groups_left_out() > 0) {
         out += StringPrintf("  and %lu more of kinds not listed\n", s.groups_left_out());
     }

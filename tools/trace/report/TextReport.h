@@ -18,4 +18,11 @@ std::string TraceHeader(const InputCounts& input, bool columns = true);
 // The table per message id, the anomalies and the count of lines not understood.
 std::string TraceSummaryText(const Summary& s, const InputCounts& input);
 
+// An id's row of counts in the table, requests then indications then responses.
+std::string CountLine(const IdCounts& c);
+
+// A group of anomalies in the list: its one event's line, or what they share with how
+// often and where.
+std::string AnomalyGroupLine(const AnomalyGroup& g);
+
 }  // namespace zemril_trace

@@ -4,6 +4,7 @@
 #include <zemril-gps/ZEMRilGps.h>
 
 #include "ByteCount.h"
+#include "HexCodec.h"
 #include "StringPrintf.h"
 
 namespace zemril_trace {
@@ -172,6 +173,24 @@ std::string RequestLabel(unsigned int id) {
     return StringPrintf("%u %s", id, name != nullptr ? name : "(RequestAGPS)");
 }
 
+std::string Escaped(std::string_view bytes) {
+    std::string out;
+    for (char c : bytes) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u >= 0x7f) {
+            char hex[2];
+            zemril_common::EncodeHex(&u, 1, hex);
+            out += "\\x";
+            out.append(hex, 2);
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string NotReturnedWords(const TraceEvent& e) { return NotReturned(e) + RestsOn(e); }
+
 std::string Pointer(const TraceEvent& e) {
     return e.pointer_null && e.pointer == 0
                ? "(nil)"
@@ -233,7 +252,7 @@ std::string DescribeTraceEvent(const TraceEvent& e) {
             }
             return "RegisterCallback(" + Pointer(e) + ") = 0: registered" + rests;
         case TraceEvent::kOpen: {
-            if (e.outcome == TraceEvent::kUndecided) return "GpsOpen: " + NotReturned(e) + rests;
+            if (e.outcome == TraceEvent::kUndecided) return "GpsOpen: " + NotReturnedWords(e);
             if (e.reason != TraceEvent::kNoReason) {
                 return std::string("GpsOpen: ") + OutcomeWords(e) + "; its own close " +
                        NotReturned(e) + rests;
@@ -242,7 +261,7 @@ std::string DescribeTraceEvent(const TraceEvent& e) {
                    (e.closed_again ? ", closed again" : "") + rests;
         }
         case TraceEvent::kClose:
-            if (e.outcome == TraceEvent::kUndecided) return "GpsClose: " + NotReturned(e) + rests;
+            if (e.outcome == TraceEvent::kUndecided) return "GpsClose: " + NotReturnedWords(e);
             return std::string("GpsClose = 0: closed") +
                    (e.reopen_or_close
                         ? " (or the close a GpsOpen makes of the connection left open before it "

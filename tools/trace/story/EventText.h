@@ -4,6 +4,7 @@
 // them.
 
 #include <string>
+#include <string_view>
 
 #include "TraceEvent.h"
 
@@ -37,6 +38,14 @@ const char* RequestName(unsigned int id);
 // A request's id and its name as events tell it: "209 LppProvideCapabilitiesInd", or
 // "100 (RequestAGPS)" for an id no named request has.
 std::string RequestLabel(unsigned int id);
+
+// Bytes the log or an archive gave as a name, shown with what is not printable ASCII as
+// \xNN.
+std::string Escaped(std::string_view bytes);
+
+// A call the log does not show return, in words after its name: "did not return in the
+// log: hung inside RILC_Open, or the log ends", with what it rests on.
+std::string NotReturnedWords(const TraceEvent& e);
 
 // A registered callback's address as the log shows it: "(nil)" or "0x...".
 std::string Pointer(const TraceEvent& e);

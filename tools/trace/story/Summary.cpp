@@ -8,13 +8,13 @@
 
 namespace zemril_trace {
 
-double IdCounts::MedianLatency() const {
-    if (latencies.empty()) return -1;
-    std::vector<double> sorted = latencies;
-    std::sort(sorted.begin(), sorted.end());
-    const size_t n = sorted.size();
-    return n % 2 == 1 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
+
+double IdCounts::MedianLatency() const { return latencies.empty() ? -1 : Median(latencies); }
 
 double IdCounts::MaxLatency() const {
     return latencies.empty() ? -1 : *std::max_element(latencies.begin(), latencies.end());

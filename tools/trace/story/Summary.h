@@ -16,6 +16,9 @@
 
 namespace zemril_trace {
 
+// The middle of `values` (of the two in the middle, their mean); not for none.
+double Median(std::vector<double> values);
+
 struct IdCounts {
     // requests
     unsigned long accepted = 0;

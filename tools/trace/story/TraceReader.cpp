@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "EventText.h"
 #include "lines/BugReportSections.h"
 #include "lines/LogFormats.h"
 #include "lines/LogLine.h"
@@ -93,21 +94,8 @@ void TraceReader::BeginPart(const std::string& name) {
         ++mPart;
         NewStream(0);
     }
-    // A member's name is the archive's bytes: told with what is not printable ASCII as
-    // \xNN.
-    std::string shown;
-    for (char c : name) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u >= 0x7f) {
-            static constexpr char kHex[] = "0123456789abcdef";
-            shown += "\\x";
-            shown += kHex[u >> 4];
-            shown += kHex[u & 0xf];
-        } else {
-            shown += c;
-        }
-    }
-    mInput.parts.push_back(shown);
+    // A member's name is the archive's bytes.
+    mInput.parts.push_back(Escaped(name));
     mLineNumber = 0;
 }
 
