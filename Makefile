@@ -27,6 +27,9 @@ SUITES += test-abi test-android-bp test-elf test-fuzz test-memcheck test-asan te
 # What a suite needs to have passed first, in `make test`: test-elf reads what the host,
 # clang, AArch64 and Android.bp suites built.
 NEEDS_test-elf := test-host test-clang test-aarch64 test-android-bp
+rparen := )
+# The shell's case arms that give each suite its needs.
+NEEDS_CASES = $(foreach s,$(SUITES),$(if $(NEEDS_$(s)),$(s)$(rparen) needs="$(NEEDS_$(s))";;))
 
 # The compilers of every clang tree.
 CLANG_CMAKE_ARGS := -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
@@ -72,7 +75,7 @@ test: deps
 	@failed=0; \
 	for s in $(SUITES); do \
 	  needs=""; \
-	  case $$s in test-elf) needs="$(NEEDS_test-elf)";; esac; \
+	  case $$s in $(NEEDS_CASES) esac; \
 	  blocked=""; \
 	  for n in $$needs; do \
 	    [ "$$(cat $(LOGS)/$$n.status 2>/dev/null)" = passed ] || blocked="$$blocked $$n"; \

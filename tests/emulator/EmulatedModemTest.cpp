@@ -203,15 +203,8 @@ TEST_F(EmulatedModem, CloseDropsWhatTheConnectionStillHadComing) {
 // A scenario's held call returns only when another one plays, as a failed call; other
 // calls go on meanwhile.
 TEST_F(EmulatedModem, HeldCallsReturnAsFailedOnceAnotherScenarioPlays) {
-    // Yielding, not sleeping: the condition is the other thread's progress, which only a
-    // broken emulator keeps waiting past the patience.
     const auto await_calls = [this](ZemuEntry entry) {
-        const auto deadline = std::chrono::steady_clock::now() + kPatience;
-        while (emu->entry_call_count(entry) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
-            std::this_thread::yield();
-        }
-        return true;
+        return SpinUntil([&] { return emu->entry_call_count(entry) != 0; });
     };
 
     LoadScenario("block open\n");

@@ -33,18 +33,6 @@ namespace {
 
 void Sink(unsigned int, int, void*, unsigned long, unsigned int) {}
 
-// Waits by yielding, never by sleeping: the condition is another thread's progress. False
-// when it did not come within the patience, which only a broken modem takes.
-template <typename Condition>
-bool SpinUntil(Condition done) {
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
-
 class Concurrency : public EmulatorTest {
   protected:
     void SetUp() override {
@@ -86,11 +74,7 @@ void CountingCallback(unsigned int msgId, void*, unsigned long, unsigned int cha
 // stored, until the modem's thread has delivered to it: otherwise the log's own lock would
 // order the two threads whatever the registration does.
 void AwaitFirstDelivery() {
-    const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (gDelivered.load(std::memory_order_acquire) == 0 &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::yield();
-    }
+    SpinUntil([] { return gDelivered.load(std::memory_order_acquire) != 0; });
 }
 
 // The responses the recorder received, by channel, and the threads they came on.

@@ -16,6 +16,7 @@
 #include "ZemuScenario.h"
 
 using zemril_test::ReadFile;
+using zemril_test::TestFile;
 using zemril_tool::Event;
 using zemril_tool::ScenarioRecording;
 
@@ -98,8 +99,8 @@ TEST(ScenarioRecording, WritesOnlyWhatTheScenarioLanguageHoldsAndNotesTheRest) {
     for (size_t n = 0; n < cases.size(); ++n) {
         const Case& c = cases[n];
         SCOPED_TRACE(c.what);
-        const std::string path = ::testing::TempDir() + "zemril-recording-" +
-                                 std::to_string(getpid()) + "-" + std::to_string(n) + ".txt";
+        const TestFile file("", "-" + std::to_string(n));
+        const std::string& path = file.path();
         std::vector<Event> events;
         const auto registered = ScenarioRecording::Clock::now();
         for (const Given& g : c.given) {
@@ -119,7 +120,6 @@ TEST(ScenarioRecording, WritesOnlyWhatTheScenarioLanguageHoldsAndNotesTheRest) {
         EXPECT_EQ(recording.Complete(), c.notes.empty());
         EXPECT_EQ(recording.recorded(), c.kept.size());
         const std::string text = ReadFile(path);
-        unlink(path.c_str());
 
         zemu::Scenario scenario;
         zemu::ParseError parse_error;
@@ -156,8 +156,8 @@ TEST(ScenarioRecording, WritesOnlyWhatTheScenarioLanguageHoldsAndNotesTheRest) {
 // What the tool dropped while it fell behind is noted right after the rule it followed, and
 // counted as not recorded.
 TEST(ScenarioRecording, NotesWhatWasDroppedRightAfterTheIndicationBeforeIt) {
-    const std::string path =
-        ::testing::TempDir() + "zemril-recording-" + std::to_string(getpid()) + "-dropped.txt";
+    const TestFile file("", "-dropped");
+    const std::string& path = file.path();
     const auto registered = ScenarioRecording::Clock::now();
     std::vector<Event> events;
     for (unsigned int i = 0; i < 3; ++i) {
@@ -176,7 +176,6 @@ TEST(ScenarioRecording, NotesWhatWasDroppedRightAfterTheIndicationBeforeIt) {
     std::string err;
     ASSERT_TRUE(RecordAll(&recording, path, registered, events, &err)) << err;
     const std::string text = ReadFile(path);
-    unlink(path.c_str());
 
     const std::string note =
         "not recorded: 3 indications after this one: the tool fell behind and dropped them";

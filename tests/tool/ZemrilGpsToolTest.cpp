@@ -351,14 +351,8 @@ struct Recorded {
 
 // The whole of the file at `path`; empty, failing the test, when it cannot be read.
 std::string ReadText(const std::string& path) {
-    std::string text;
-    FILE* f = fopen(path.c_str(), "rb");
-    EXPECT_NE(f, nullptr) << path;
-    if (f == nullptr) return text;
-    char chunk[4096];
-    for (size_t n; (n = fread(chunk, 1, sizeof(chunk), f)) > 0;) text.append(chunk, n);
-    fclose(f);
-    return text;
+    EXPECT_EQ(access(path.c_str(), R_OK), 0) << path;
+    return ReadFile(path);
 }
 
 // The last line of `text`, without its newline.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ToolProcess.h"
 #include "lines/LineReader.h"
 #include "story/EventText.h"
 
@@ -70,13 +71,6 @@ std::string Read(LineKind kind, const LogLine& l) {
     if (!l.uid.empty()) out << " uid " << l.uid;
     out << " " << TimeText(l.time) << " [" << l.message << "]";
     return out.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
 }
 
 constexpr const char* kOpened = "GpsOpen() gZEMRILC_Open() ... OK.";
@@ -215,7 +209,7 @@ TEST(LogFormats, EveryFormatAndModifierReadsItsFields) {
     };
     for (const FormatCase& c : cases) {
         SCOPED_TRACE(c.log);
-        const std::vector<std::string> lines = Lines(c.log);
+        const std::vector<std::string> lines = zemril_test::SplitLines(c.log);
         LineReader reader;
         std::vector<std::string> read;
         for (const std::string& line : lines) {
@@ -267,7 +261,7 @@ TEST(LogFormats, TheCensusCountsEachLineOnce) {
                             "[    12.000  1303: 1306 I/LibZEMRil-Gps ]\n" + kOpened + "\n\n" +
                             "some text\n";
     LineReader reader;
-    for (const std::string& line : Lines(log)) {
+    for (const std::string& line : zemril_test::SplitLines(log)) {
         LogLine l;
         reader.Read(line, &l);
     }

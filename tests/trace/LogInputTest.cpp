@@ -15,6 +15,7 @@
 #include "ArchiveWriter.h"
 #include "TestFile.h"
 #include "ToolProcess.h"
+#include "TraceTestFiles.h"
 #include "input/InputCensus.h"
 #include "input/LogInput.h"
 #include "story/TraceReader.h"
@@ -22,6 +23,7 @@
 using namespace zemril_trace;
 using zemril_test::ArchiveFile;
 using zemril_test::Compressed;
+using zemril_test::NoLibraries;
 using zemril_test::RunTool;
 using zemril_test::TestFile;
 using zemril_test::ToolResult;
@@ -284,10 +286,6 @@ TEST(InputCensus, NothingFoundSaysWhatTheInputLookedLike) {
         SCOPED_TRACE(bytes.substr(0, 60));
         EXPECT_EQ(Message(bytes), message);
     }
-}
-
-std::string NoLibraries() {
-    return std::string("LD_LIBRARY_PATH=") + ZEMRIL_BUILD_DIR + "/emulator/none";
 }
 
 // The tool reads every form of a log as it reads the log itself, from a file and from its

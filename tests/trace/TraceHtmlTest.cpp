@@ -29,6 +29,7 @@
 
 #include "TestFile.h"
 #include "ToolProcess.h"
+#include "TraceTestFiles.h"
 #include "report/HtmlReport.h"
 
 using namespace zemril_test;
@@ -40,7 +41,7 @@ constexpr std::chrono::seconds kBrowserPatience{180};
 
 // The fixture log: one boot, several processes, every outcome and fate, a crash, dropped
 // lines and a clock step.
-std::string TimelineLog() { return std::string(ZEMRIL_TRACE_DATA) + "/timeline.txt"; }
+std::string TimelineLog() { return DataFile("timeline.txt"); }
 
 // A folder of the test's own, removed with everything in it when the test ends.
 class TestFolder {

@@ -13,6 +13,7 @@
 
 #include "TestFile.h"
 #include "Told.h"
+#include "TraceTestFiles.h"
 #include "lines/LibraryTexts.h"
 #include "report/JsonReport.h"
 #include "report/TextReport.h"
@@ -25,7 +26,7 @@ using zemril_test::Told;
 namespace {
 
 std::string ReadFixture(const std::string& name) {
-    return zemril_test::ReadFile(std::string(ZEMRIL_TRACE_DATA) + "/" + name);
+    return zemril_test::ReadFile(zemril_test::DataFile(name));
 }
 
 // The events' words; where a response tells the line of its request, which differs from

@@ -27,9 +27,11 @@
 #include <vector>
 
 #include "Emulator.h"
+#include "Patience.h"
 #include "RunTogether.h"
 #include "TestFile.h"
 #include "ToolProcess.h"
+#include "TraceTestFiles.h"
 #include "report/JsonReport.h"
 #include "report/TextReport.h"
 #include "story/EventText.h"
@@ -38,17 +40,6 @@
 using namespace zemril_test;
 
 namespace {
-
-// The search path with the built library and one of the emulator's folders.
-std::string LibraryPath(const std::string& client) {
-    return std::string("LD_LIBRARY_PATH=") + ZEMRIL_BUILD_DIR + "/lib:" + ZEMRIL_BUILD_DIR +
-           "/emulator/" + client;
-}
-
-// Neither libzemril-gps.so nor any libzemril-client.so.
-std::string NoLibraries() {
-    return std::string("LD_LIBRARY_PATH=") + ZEMRIL_BUILD_DIR + "/emulator/none";
-}
 
 // One line of the story: told on the tool's main thread ("caller") or another ("modem").
 struct Told {
@@ -346,10 +337,7 @@ TEST(TraceOfTheRealLibrary, TwoSendersAndTheModemThreadKeepTheirOwnOutcomes) {
     });
     const int negative = SetGpsLockMode(&byte, -1, ZEMRilClient_OnResponse, 1);
     // Every response delivered before the close, which drops what is still queued.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (emu->modem_pending() != 0 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::yield();
-    }
+    SpinUntil([&] { return emu->modem_pending() == 0; }, kToolPatience);
     GpsClose();
     const std::string log = capture.Stop();
 
